@@ -1,0 +1,85 @@
+// Drives the field readers with arbitrary bytes and numbers and checks how their answers
+// fit together: counts, delimiter positions, the fields joined back into the source, the
+// field a position lies in, and that no string is left behind.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tallow11/tallow11.h"
+
+namespace {
+
+void require(bool ok) {
+    if (!ok) std::abort();
+}
+
+std::string text_of(HostString h) {
+    const char *data = tallow_str_data(h);
+    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    std::string delim = in.ConsumeRandomLengthString(8);
+    auto field_no = in.ConsumeIntegral<int16_t>();
+    auto position = in.ConsumeIntegral<int32_t>();
+    std::string source = in.ConsumeRemainingBytesAsString();
+    if (source.size() > 65535) source.resize(65535);
+
+    size_t before = tallow_str_count();
+    HostString s = tallow_str_new(source.data(), source.size());
+    HostString d = tallow_str_new(delim.data(), delim.size());
+
+    int16_t dlms = DS_COUNTDLMS(s, d);
+    int16_t fields = DS_COUNTFIELDS(s, d);
+    bool splits = !source.empty() && !delim.empty();
+    require(static_cast<uint16_t>(fields) == static_cast<uint16_t>((splits ? static_cast<uint16_t>(dlms) : 0) + 1));
+
+    // Every delimiter position holds the delimiter, and the fields between them joined
+    // with the delimiter give the source back. Each field is found from the start, so
+    // the walk is quadratic: sources of many fields are checked by their counts alone.
+    unsigned count = splits ? static_cast<uint16_t>(dlms) : 0;
+    bool walk = count <= 1024;
+    std::string joined;
+    int32_t field_start = 1;
+    for (unsigned k = 1; walk && k <= count + 1; ++k) {
+        auto n = static_cast<int16_t>(k);
+        HostString field = DS_GETFIELD(s, d, &n);
+        std::string bytes = text_of(field);
+        tallow_str_free(field);
+        if (splits) require(bytes == source.substr(static_cast<size_t>(field_start - 1), bytes.size()));
+        joined += bytes;
+        if (k <= count) {
+            int32_t at = DS_FINDDLM(s, d, &n);
+            require(at >= field_start && static_cast<size_t>(at) + delim.size() - 1 <= source.size());
+            require(std::memcmp(source.data() + at - 1, delim.data(), delim.size()) == 0);
+            require(at == field_start + static_cast<int32_t>(bytes.size()));
+            // Positions inside the field tell k, positions on the delimiter tell -k.
+            int32_t inside = field_start, on_delim = at;
+            if (bytes.size() > 0) require(DS_TELLFIELD(s, d, &inside) == n);
+            require(DS_TELLFIELD(s, d, &on_delim) == -n);
+            joined += delim;
+            field_start = at + static_cast<int32_t>(delim.size());
+        }
+    }
+    if (splits && walk) require(joined == source);
+
+    // One field number and one position of the fuzzer's choosing.
+    HostString field = DS_GETFIELD(s, d, &field_no);
+    if (field_no < 1 || !splits) require(field == 0);
+    tallow_str_free(field);
+    int16_t told = DS_TELLFIELD(s, d, &position);
+    if (position < 1 || position > static_cast<int32_t>(source.size())) require(told == 0);
+    else require(told != 0);
+    int32_t found = DS_FINDDLM(s, d, &field_no);
+    require(found >= 0 && found <= static_cast<int32_t>(source.size()));
+
+    tallow_str_free(s);
+    tallow_str_free(d);
+    require(tallow_str_count() == before);
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The host string services: the only way the exports reach host strings.
+//
+// Each export reads its string arguments with host_str_len and host_str_ptr, and hands
+// back results through host_str_temp (a new result) or host_str_assign (in place). A
+// pointer from host_str_ptr is valid only until the next service that creates, changes
+// or releases a string; callers fetch it again after any such service.
+#pragma once
+
+#include <cstdint>
+
+#include "tallow11/tallow11.h"
+
+namespace tallow {
+
+// Length of a string; 0 for the null handle and for any handle that names no string.
+std::uint16_t host_str_len(HostString h) noexcept;
+
+// The string's bytes; never nullptr for a non-empty string, nullptr for an empty one.
+std::uint8_t *host_str_ptr(HostString h) noexcept;
+
+// Makes the string named by *h hold exactly `len` bytes from `bytes`, which may lie
+// inside any host string, that one included. 0 on success; non-zero, with the string
+// unchanged, when *h names no string (the null handle among them) or the host fails.
+int host_str_assign(HostString *h, const void *bytes, std::uint16_t len) noexcept;
+
+// A new string variable of `len` bytes (left zero when bytes is nullptr), for the
+// program to keep in a string slot; the null handle on failure.
+HostString host_str_new(const void *bytes, std::uint16_t len) noexcept;
+
+// Releases the string's bytes; the variable stays alive and reads as empty.
+void host_str_free(HostString h) noexcept;
+
+// A temporary of `len` bytes (left zero when bytes is nullptr), which becomes the
+// program's when the export returns it. Length 0 gives the null handle, as does failure.
+HostString host_str_temp(const void *bytes, std::uint16_t len) noexcept;
+
+// Replaces a string's contents. With (nullptr, 0) on a temporary it ends that
+// temporary: the way an export releases a temporary it will not return.
+void host_str_set(HostString h, const void *bytes, std::uint16_t len) noexcept;
+
+// A string argument as its length and bytes, read together. Like host_str_ptr, the
+// pointer is valid only until the next service that creates, changes or releases a string.
+struct HostBytes {
+    const std::uint8_t *data;  // nullptr when len is 0
+    std::uint16_t len;
+};
+
+inline HostBytes host_bytes(HostString h) noexcept { return {host_str_ptr(h), host_str_len(h)}; }
+
+// An integer that the caller passes by reference, read once; a null reference reads as 0.
+inline std::int16_t read_int16(const std::int16_t *ref) noexcept { return ref != nullptr ? *ref : 0; }
+inline std::int32_t read_int32(const std::int32_t *ref) noexcept { return ref != nullptr ? *ref : 0; }
+
+}  // namespace tallow

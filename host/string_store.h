@@ -1,0 +1,62 @@
+// The embedded host's string store: every host string that the exports see lives here.
+//
+// A handle's high half names a page and its low half an even offset in it (slot number
+// times 2). Page 0 never exists, so the null handle and every handle in page 0 name no
+// string. A handle that is null, freed or never issued reads as the empty string, and
+// writing through it fails; no handle value makes the store touch memory of its own
+// outside its slots.
+//
+// Threads: the slot tables are shared and grow under a mutex; a slot's bytes belong to
+// whoever holds its handle, so each thread works on its own strings without locking.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tallow11/tallow11.h"
+
+namespace tallow::host {
+
+enum class Kind : std::uint8_t {
+    Free = 0,       // never issued, or ended
+    Variable = 1,   // a program's string variable
+    Temporary = 2,  // a temporary made by an export, owned by the program once returned
+};
+
+// Largest run of strings that fits one page (offsets 0 to 65534).
+inline constexpr std::uint32_t kPageSlots = 32768;
+
+// A new string of `kind` holding `len` bytes copied from `bytes` (zeros when bytes is
+// nullptr). Returns its handle, or 0 when memory or handles run out.
+HostString store_new(const void *bytes, std::size_t len, Kind kind) noexcept;
+
+// `count` new empty variables in one page, handles 2 apart; the first, or 0.
+HostString store_run(std::uint32_t count) noexcept;
+
+// Ends a string of any kind: its bytes are released and its handle names nothing.
+// Null and unknown handles are ignored.
+void store_end(HostString h) noexcept;
+
+// Replaces the bytes of a live string; `bytes` may lie inside that very string.
+// False, with the string unchanged, for a handle that names no string, a length over
+// 65535 or a failed allocation.
+bool store_assign(HostString h, const void *bytes, std::size_t len) noexcept;
+
+// Releases a live string's bytes; it stays alive and reads as empty.
+void store_release(HostString h) noexcept;
+
+// Length and bytes of a string; 0 and nullptr for an empty string or a handle that
+// names none. The pointer is valid until the string is next changed or ended.
+std::uint16_t store_len(HostString h) noexcept;
+std::uint8_t *store_data(HostString h) noexcept;
+
+// The kind of the string a handle names (Kind::Free when it names none).
+Kind store_kind(HostString h) noexcept;
+
+// True when the page named by a handle's high half exists.
+bool store_page_exists(HostString h) noexcept;
+
+// Strings alive: variables and temporaries not yet ended.
+std::size_t store_live_count() noexcept;
+
+}  // namespace tallow::host
