@@ -1,0 +1,30 @@
+// Helpers shared by the commands for their string arguments and help texts.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <string_view>
+
+#include "cli/escapes.h"
+
+namespace tallow::cli {
+
+// The -e flag of a command: when set, the escapes \\ \t \n \r \0 \xHH in the command's
+// string arguments stand for the bytes they name.
+inline void add_escapes_flag(CLI::App *command, bool &escapes) {
+    command->add_flag("-e,--escapes", escapes, "Interpret \\\\ \\t \\n \\r \\0 \\xHH in string arguments");
+}
+
+// A string argument as the bytes it stands for.
+inline std::string argument_bytes(const std::string &text, bool escapes, std::string_view what) {
+    return escapes ? decode_escapes(text, what) : text;
+}
+
+// The help footer of a command: one example with what it prints.
+inline std::string example(std::string_view command, std::string_view prints) {
+    std::string text = "Example:\n  " + std::string(command);
+    if (!prints.empty()) text += "\n  " + std::string(prints);
+    return text;
+}
+
+}  // namespace tallow::cli

@@ -1,0 +1,39 @@
+// tallow: every export of TALLOW11 from the shell, on strings, streams and record files.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <new>
+
+#include "cli/commands.h"
+#include "cli/failure.h"
+#include "frame/module.h"
+
+int main(int argc, char **argv) {
+    using namespace tallow;
+    CLI::App app("tallow: delimited fields, text utilities and record strings from the shell.\n"
+                 "Field and text commands read TEXT, or every line of standard input.",
+                 "tallow");
+    app.set_version_flag("--version", std::string("tallow ") + TALLOW_VERSION + "\n" + frame::kModuleName + ": " +
+                                          frame::kModuleDescription);
+    app.require_subcommand(1);
+    app.failure_message([](const CLI::App *, const CLI::Error &e) {
+        return std::string("tallow: ") + e.what() + "\nRun with --help for more information.\n";
+    });
+    app.footer("Example:\n  tallow field get -d , -n 1 examples/planets.csv\n"
+               "Exit status: 0 done, 1 a record function's result code, 2 bad usage or input.");
+    cli::add_field_and_text_commands(app);
+    cli::add_record_commands(app);
+    cli::add_template_commands(app);
+    cli::add_export_commands(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e) == 0 ? cli::kExitOk : cli::kExitUsage;
+    } catch (const cli::Failure &f) {
+        std::cerr << "tallow: " << f.message << '\n';
+        return f.status;
+    } catch (const std::bad_alloc &) {
+        std::cerr << "tallow: out of memory\n";
+        return cli::kExitUsage;
+    }
+    return cli::kExitOk;
+}

@@ -1,0 +1,91 @@
+// The tool's own reading of a template, by the template grammar: entries, the items
+// of a record string, and the fields of a host record. The library reads templates
+// itself; the tool reads them to lay out values, to show a record to a person and to
+// check that an item it asked for was reached.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/item_type.h"
+
+namespace tallow::cli {
+
+// One entry: a type code with the prefixes written before it.
+struct Entry {
+    ItemType type;
+    std::uint16_t repeat = 0;  // R as written, 0 when absent
+    std::uint16_t array = 0;   // A as written, 0 when absent
+
+    std::uint32_t pieces() const noexcept { return repeat == 0 ? 1u : repeat; }
+    std::uint32_t per_piece() const noexcept { return array == 0 ? 1u : array; }
+    // The entry's items in a record string: pieces × per-piece modulo 65536.
+    std::uint32_t record_items() const noexcept { return (pieces() * per_piece()) & 0xFFFFu; }
+};
+
+struct TemplateScan {
+    std::vector<Entry> entries;  // the entries read before the end or a fault
+    bool fault = false;          // a bad character, or a separator while a number is pending
+    std::size_t fault_at = 0;    // offset of the faulting byte
+    std::string fault_reason;    // for messages: "bad character 'Q'", ...
+
+    // Items over all entries, as the record functions number them.
+    std::uint32_t record_items() const noexcept;
+};
+
+enum class TemplateEnd {
+    Length,     // the item functions: the template ends after its bytes; NUL is a bad character
+    FirstZero,  // the whole-record functions: the template also ends at its first NUL byte
+};
+
+// Reads the template from left to right. Prefixes after the last type code are ignored.
+TemplateScan scan_template(std::string_view tmpl, TemplateEnd end);
+
+// One item of a record string: where its bytes lie.
+struct RecordItem {
+    std::uint32_t number;   // from 1
+    ItemType type;
+    std::uint32_t offset;   // of its first byte (a string's length word)
+    std::uint32_t size;     // all its bytes, a string's length word included
+};
+
+struct RecordWalk {
+    std::vector<RecordItem> items;  // the items that lie wholly inside the record
+    bool damaged = false;           // an item does not fit the bytes left
+    std::string damage;             // for messages: what did not fit, and where
+    std::uint32_t end = 0;          // offset just after the last whole item
+};
+
+// Walks a record string with its template's entries the way the item functions do: the
+// walk ends quietly when no bytes are left before an entry, and is damaged when an item
+// of the entry being read does not fit.
+RecordWalk walk_record(const TemplateScan &scan, std::string_view record);
+
+// One run of a host record: the fields that one entry stands for.
+struct HostRun {
+    ItemType type;
+    std::uint32_t offset;      // of the run's first byte in the host record
+    std::uint32_t fields;      // numbers, fixed-length fields, or string slots
+    std::uint32_t field_size;  // 2, 4 or 8; n of "$*n"; 4 for a slot
+    std::uint32_t per_field;   // values per field: a of "A a $" for slots, else 1
+    std::uint32_t first_item;  // number of the run's first value, from 1
+    std::uint32_t values() const noexcept { return fields * per_field; }
+};
+
+struct HostLayout {
+    std::vector<HostRun> runs;
+    std::uint32_t size = 0;    // bytes of the whole host record
+    std::uint32_t values = 0;  // values over all runs: one per item
+};
+
+// The host record that a template describes, runs back to back with no padding. An
+// entry of more than 65535 items, or a host record larger than one block of host memory
+// (65536 bytes), is a usage error.
+HostLayout lay_out_host_record(const TemplateScan &scan);
+
+// The type of item `number`; nullptr when the entries hold no such item.
+const ItemType *item_type(const TemplateScan &scan, std::uint32_t number);
+
+}  // namespace tallow::cli
