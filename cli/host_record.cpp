@@ -6,8 +6,10 @@
 
 namespace tallow::cli {
 
-HostRecord::HostRecord(const HostLayout &layout)
-    : layout_(layout), block_(tallow_block_new(layout.size == 0 ? 1 : layout.size)) {
+// Two bytes more than the fields need: SS_FETCHALL takes a fixed-length field only when
+// its end lies below the block's last byte, and checks that the cursor has not passed the
+// last byte before every template character, trailing prefixes included.
+HostRecord::HostRecord(const HostLayout &layout) : layout_(layout), block_(tallow_block_new(layout.size + 2)) {
     if (block_ == nullptr) usage_error("out of memory for the host record");
 }
 

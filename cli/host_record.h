@@ -13,7 +13,7 @@ namespace tallow::cli {
 
 class HostRecord {
 public:
-    // A zero-filled host record of the layout's size (a block of at least one byte).
+    // A zero-filled host record of the layout's size, in a block two bytes larger.
     explicit HostRecord(const HostLayout &layout);
     ~HostRecord();
     HostRecord(const HostRecord &) = delete;

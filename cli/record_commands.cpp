@@ -130,7 +130,9 @@ void unpack(const Given &g) {
         warn("the record string holds " + std::to_string(walk.items.size()) + " of the template's " +
              std::to_string(layout.values) + " items; the rest were not fetched and show as empty");
     else if (walk.end < bytes.size())
-        warn(std::to_string(bytes.size() - walk.end) + " bytes after the last item are not described by the template");
+        warn(bytes.size() - walk.end == 1 ? "1 byte after the last item is not described by the template"
+                                          : std::to_string(bytes.size() - walk.end) +
+                                                " bytes after the last item are not described by the template");
 
     std::string text;
     nlohmann::json items = nlohmann::json::array();
@@ -238,8 +240,9 @@ void add_record_commands(CLI::App &app) {
     CLI::App *record = app.add_subcommand("record", "Record strings: pack, unpack, get, set, show");
     record->require_subcommand(1);
     record->footer(
-        "Values by type: % 16-bit and & 32-bit integers, ! single and # double reals, @ currency\n"
-        "(a decimal with up to four places), $ a string, $*n a string of at most n bytes.");
+        std::string("Values by type: % 16-bit and & 32-bit integers, ! single and # double reals, @ currency\n"
+        "(a decimal with up to four places), $ a string, $*n a string of at most n bytes.\n") +
+        example("tallow record pack -t '%$' 7 hello | tallow record show -t '%$'", ""));
     for (const RecordCommand &c : kCommands) {
         CLI::App *sub = record->add_subcommand(c.name, c.summary);
         auto given = std::make_shared<Given>();

@@ -176,10 +176,11 @@ void run(const StreamCommand &c, const Given &g) {
 void add_field_and_text_commands(CLI::App &app) {
     CLI::App *field = app.add_subcommand("field", "Delimited fields: get, put, insert, remove, count, find ...");
     CLI::App *text = app.add_subcommand("text", "Text: trim, proper case, reverse, justify, strip, keep, translate");
-    for (CLI::App *group : {field, text}) {
-        group->require_subcommand(1);
-        group->footer("Without TEXT, every line of standard input is a TEXT and gives one line of output.");
-    }
+    field->require_subcommand(1);
+    text->require_subcommand(1);
+    const std::string lines = "Without TEXT, every line of standard input is a TEXT and gives one line of output.\n";
+    field->footer(lines + example("tallow field get -d , -n 2 < examples/planets.csv", ""));
+    text->footer(lines + example("tallow text proper < names.txt", ""));
     for (const StreamCommand &c : kCommands) {
         CLI::App *group = std::string_view(c.group) == "field" ? field : text;
         CLI::App *sub = group->add_subcommand(c.name, std::string(c.summary) + " (" + c.export_name + ")");

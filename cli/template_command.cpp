@@ -80,6 +80,7 @@ void info(const Given &g) {
 void add_template_commands(CLI::App &app) {
     CLI::App *group = app.add_subcommand("template", "Templates: what a template describes");
     group->require_subcommand(1);
+    group->footer(example("tallow template info '%&$*10'", ""));
     auto given = std::make_shared<Given>();
     CLI::App *sub = group->add_subcommand(
         "info", "Items, pieces, and each item's type, piece, the piece's first item and size (SS_ queries)");

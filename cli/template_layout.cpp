@@ -112,7 +112,7 @@ RecordWalk walk_record(const TemplateScan &scan, std::string_view record) {
 }
 
 HostLayout lay_out_host_record(const TemplateScan &scan) {
-    constexpr std::uint64_t kMaxBlock = 65536;
+    constexpr std::uint64_t kMaxBlock = 65534;  // a block holds 65536 bytes, two of them spare
     HostLayout layout;
     std::uint64_t offset = 0;
     std::uint32_t next_item = 1;
@@ -134,7 +134,7 @@ HostLayout lay_out_host_record(const TemplateScan &scan) {
         }
         offset += std::uint64_t{run.fields} * run.field_size;
         if (offset > kMaxBlock)
-            usage_error("the template describes a host record of more than 65536 bytes, the most a block of host memory holds");
+            usage_error("the template describes a host record of more than 65534 bytes, more than a block of host memory holds");
         next_item += run.values();
         layout.runs.push_back(run);
     }

@@ -82,7 +82,7 @@ struct HostLayout {
 
 // The host record that a template describes, runs back to back with no padding. An
 // entry of more than 65535 items, or a host record larger than one block of host memory
-// (65536 bytes), is a usage error.
+// (65536 bytes, two of them kept spare), is a usage error.
 HostLayout lay_out_host_record(const TemplateScan &scan);
 
 // The type of item `number`; nullptr when the entries hold no such item.

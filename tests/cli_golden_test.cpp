@@ -1,0 +1,541 @@
+// Golden tests of the tallow tool: each case runs the built tool with its arguments and
+// standard input and compares standard output and the exit status, and, for failures,
+// a part of standard error.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/export_table.h"
+#include "support.h"
+
+extern char **environ;
+
+namespace tallow {
+namespace {
+
+using namespace std::string_literals;
+
+struct Outcome {
+    std::string out, err;
+    int status = -1;
+};
+
+struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status = 0;
+    std::string err = "";  // a part of standard error; checked when not empty
+};
+
+std::string shown(const std::vector<std::string> &args) {
+    std::string text = "tallow";
+    for (const std::string &a : args) text += " '" + a + "'";
+    return text;
+}
+
+class Golden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "tallow-golden-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const std::string &name) const { return dir_ + name; }
+
+    static std::string read(const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void write(const std::string &file, const std::string &bytes) const {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    // Runs the tool with `args` and `input` on standard input.
+    Outcome run(const std::vector<std::string> &args, const std::string &input = "") const {
+        write(path("stdin"), input);
+        std::vector<std::string> words = {TALLOW_CLI};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, path("stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome result;
+        if (posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = read(path("stdout"));
+        result.err = read(path("stderr"));
+        return result;
+    }
+
+    // Skips the test while an export it needs is not in the export table.
+    static bool missing(std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            if (frame::find_export(name) == nullptr) return true;
+        return false;
+    }
+
+    // Runs every case and compares its output, status and error text.
+    void check(std::span<const Case> cases) const {
+        for (const Case &c : cases) {
+            Outcome r = run(c.args, c.input);
+            EXPECT_EQ(r.out, c.out) << shown(c.args);
+            EXPECT_EQ(r.status, c.status) << shown(c.args) << "\n" << r.err;
+            if (!c.err.empty()) {
+                EXPECT_NE(r.err.find(c.err), std::string::npos) << shown(c.args) << "\n" << r.err;
+            }
+            if (c.status == 0) {
+                EXPECT_EQ(r.err, "") << shown(c.args);
+            }
+        }
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Golden, FieldReading) {
+    const Case cases[] = {
+        {{"field", "get", "-d", ",", "-n", "2", "a,b,c"}, "", "b\n"},
+        {{"field", "get", "-d", ",", "-n", "2"}, "a,b,c\n,x\n\nlast", "b\nx\n\n\n"},
+        {{"field", "get", "-d", "::", "-n", "2", "a:::b"}, "", ":b\n"},
+        {{"field", "get", "-d", ",", "-n", "-1", "a,b"}, "", "\n"},
+        {{"field", "get", "-n", "2"}, "a\tb\n", "b\n"},  // a tab by default, like cut
+        {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\n", "b\r\n"},
+        {{"field", "count", "-d", ",", "a,b,c"}, "", "3\n"},
+        {{"field", "count", "-d", ","}, "\n,\n,,\n", "1\n2\n3\n"},
+        {{"field", "count", "-d", "", "abc"}, "", "1\n"},
+        {{"field", "dlms", "-d", "::", "a::::b"}, "", "2\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "2", "a,b,c"}, "", "4\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "0", "a,b,c"}, "", "0\n"},
+        {{"field", "tell", "-d", ",", "-p", "1"}, "", ""},  // no lines, no results
+        {{"field", "tell", "-d", ",", "-p", "3", "ab,cd"}, "", "-1\n"},
+        {{"field", "tell", "-d", ",", "-p", "4"}, "ab,cd\na\n", "2\n0\n"},
+        {{"field", "tell", "-d", ",", "-p", "70000", "ab,cd"}, "", "0\n"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, EscapesAndZeroBytes) {
+    const Case cases[] = {
+        {{"field", "get", "-e", "-d", "\\0", "-n", "3", "a\\0b\\0c"}, "", "c\n"},
+        {{"field", "get", "-e", "-d", "\\x2c", "-n", "2", "a,b\\tc"}, "", "b\tc\n"},
+        {{"field", "get", "-d", ",", "-n", "1"}, "x\0y,z\n"s, "x\0y\n"s},
+        {{"field", "get", "-e", "-d", ",", "-n", "2", "a,b\\nc"}, "", "b\nc\n"},  // written as it is
+        {{"field", "get", "-e", "-d", "\\\\", "-n", "2", "a\\\\b\\r"}, "", "b\r\n"},
+        {{"field", "get", "-d", "\\t", "-n", "2", "a\\tb"}, "", "b\n"},  // without -e a backslash is a byte
+        {{"field", "count", "-d", "\\0"}, "a\0b\0c\n"s, "1\n"},
+        {{"field", "count", "-e", "-d", "\\0"}, "a\0b\0c\n"s, "3\n"},
+        {{"field", "get", "-e", "-d", "\\q", "-n", "1", "x"}, "", "", 2, "unknown escape \\q in -d"},
+        {{"field", "get", "-e", "-d", "\\x4", "-n", "1", "x"}, "", "", 2, "\\x needs two hex digits"},
+        {{"field", "get", "-e", "-d", ",", "-n", "1", "x\\"}, "", "", 2, "a lone backslash ends TEXT"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, FieldEditing) {
+    if (missing({"DS_PUTFIELD", "DS_INSERTFIELD", "DS_REMOVEFIELD"})) GTEST_SKIP() << "field editing not built yet";
+    const Case cases[] = {
+        {{"field", "put", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,c\n"},
+        {{"field", "put", "-d", ",", "-n", "6", "X", "a,b,c"}, "", "a,b,c,,,X\n"},
+        {{"field", "put", "-d", ",", "-n", "2", "X"}, "a,b,c\n,b,c\n", "a,X,c\nX,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,b,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "0", "X", "a,b,c"}, "", "a,b,c,X\n"},
+        {{"field", "insert", "-d", ",", "-n", "1", "", "a,b"}, "", ",a,b\n"},
+        {{"field", "remove", "-d", ",", "-n", "2", "a,b,c"}, "", "a,c\n"},
+        {{"field", "remove", "-d", ",", "-n", "4"}, "a,b,c\n,b,c\n", "\nb,c\n"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, FieldSearchAndReplace) {
+    if (missing({"DS_FINDFIELD", "DS_REPLACEDLMS"})) GTEST_SKIP() << "field search not built yet";
+    const std::string fruit = "Apple,banana,Cherry,apple pie";
+    const Case cases[] = {
+        {{"field", "find", "-d", ",", "apple", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "-i", "apple", fruit}, "", "1\n"},
+        {{"field", "find", "-d", ",", "-m", "prefix", "ban", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-i", "AN", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-s", "4", "pie", fruit}, "", "4\n"},
+        {{"field", "find", "-d", ",", "-s", "2", "-i", "apple", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "b"}, "a,b\nc\n", "2\n0\n"},
+        {{"field", "find", "-d", ",", "-m", "nearly", "b", "a,b"}, "", "", 2, "--match"},
+        {{"field", "replace", "-d", ",", "-r", ";", "a,b,c"}, "", "a;b;c\n"},
+        {{"field", "replace", "-d", ",", "-r", "", "a,b,c"}, "", "abc\n"},
+        {{"field", "replace", "-d", "::", "-r", "-"}, "a:::b\n", "a-:b\n"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, Text) {
+    if (missing({"US_TRIM", "US_PROPER", "US_REVERSE"})) GTEST_SKIP() << "trimming not built yet";
+    const Case cases[] = {
+        {{"text", "trim", "  a   b  c "}, "", "a b c\n"},
+        {{"text", "trim"}, "   \n\tx \n", "\n\tx\n"},
+        {{"text", "proper", "hELLO wORLD"}, "", "Hello World\n"},
+        {{"text", "proper"}, "o'neil\n1st\n", "O'neil\n1St\n"},
+        {{"text", "reverse", "abc"}, "", "cba\n"},
+        {{"text", "reverse"}, "a\0b\n"s, "b\0a\n"s},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, Justification) {
+    if (missing({"US_LJUSTIFY", "US_RJUSTIFY", "US_CJUSTIFY"})) GTEST_SKIP() << "justification not built yet";
+    const Case cases[] = {
+        {{"text", "ljust", "-w", "5", "-f", "*", "ab"}, "", "ab***\n"},
+        {{"text", "rjust", "-w", "5", "-f", "*", "ab"}, "", "***ab\n"},
+        {{"text", "cjust", "-w", "5", "-f", "*", "ab"}, "", "*ab**\n"},
+        {{"text", "cjust", "-w", "6", "ab"}, "", "  ab  \n"},
+        {{"text", "rjust", "-w", "4", "abcdef"}, "", "cdef\n"},
+        {{"text", "ljust", "-w", "-5", "-f", "xyz", "ab"}, "", "abxxx\n"},
+        {{"text", "rjust", "-w", "3", "-f", "0"}, "7\n42\n1234\n", "007\n042\n234\n"},
+        {{"text", "ljust", "-w", "40000", "ab"}, "", "", 2, "bad number '40000' for -w"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, Filtering) {
+    if (missing({"US_STRIPOUT", "US_LEAVEONLY", "US_TRANSLATE"})) GTEST_SKIP() << "filtering not built yet";
+    const Case cases[] = {
+        {{"text", "stripout", "-", "a-b-c"}, "", "abc\n"},
+        {{"text", "stripout", "-e", "\\0"}, "a\0b\n"s, "ab\n"},
+        {{"text", "leaveonly", "12", "x1y22z"}, "", "122\n"},
+        {{"text", "translate", "abc", "xyz", "abcabc"}, "", "xyzxyz\n"},
+        {{"text", "translate", "ab", "ba"}, "ab\nba\n", "ba\nab\n"},
+        {{"text", "translate", "abc", "xy", "abc"}, "", "\n"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
+    std::string longest(65535, 'x');
+    Outcome fits = run({"field", "count", "-d", ","}, longest + "\n" + longest);
+    EXPECT_EQ(fits.out, "1\n1\n");
+    EXPECT_EQ(fits.status, 0);
+
+    Outcome r = run({"field", "get", "-d", ",", "-n", "2"}, "a,b\nc,d\n" + std::string(65536, 'y') + "\ne,f\n");
+    EXPECT_EQ(r.out, "b\nd\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 3 is longer than 65535 bytes"), std::string::npos) << r.err;
+
+    Outcome unended = run({"field", "count", "-d", ","}, "a\n" + std::string(70000, ','));
+    EXPECT_EQ(unended.out, "1\n");
+    EXPECT_EQ(unended.status, 2);
+    EXPECT_NE(unended.err.find("line 2 is longer"), std::string::npos) << unended.err;
+
+    Outcome argument = run({"field", "count", "-d", ",", std::string(65536, 'z')});
+    EXPECT_EQ(argument.status, 2);
+    EXPECT_NE(argument.err.find("at most 65535"), std::string::npos) << argument.err;
+}
+
+TEST_F(Golden, UsageErrors) {
+    const Case cases[] = {
+        {{}, "", "", 2, "A subcommand is required"},
+        {{"fields"}, "", "", 2, "tallow: "},
+        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "--field is required"},
+        {{"field", "get", "-d", ",", "-n", "70000", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
+        {{"field", "get", "-d", ",", "-n", "2x", "a"}, "", "", 2, "bad number '2x' for -n"},
+        {{"field", "tell", "-d", ",", "-p", "3000000000", "a"}, "", "", 2, "bad number '3000000000' for -p"},
+        {{"field", "get", "-d", ",", "-n", "1", "a", "b"}, "", "", 2, "tallow: "},
+        {{"call", "NO_SUCH", "x"}, "", "", 2, "NO_SUCH is not an export"},
+        {{"call", "DS_GETFIELD", "a,b"}, "", "", 2, "DS_GETFIELD takes 3 arguments (source delimiter field_no), 1 given"},
+        {{"call", "DS_FINDDLM", "a", ",", "x"}, "", "", 2, "bad number 'x' for argument 3 (occurrence_no)"},
+        {{"call"}, "", "", 2, "call needs the name of an export"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, HelpOnEveryCommandHasAnExample) {
+    const std::vector<std::vector<std::string>> commands = {
+        {}, {"field"}, {"text"}, {"record"}, {"template"},
+        {"field", "get"}, {"field", "put"}, {"field", "insert"}, {"field", "remove"}, {"field", "count"},
+        {"field", "dlms"}, {"field", "finddlm"}, {"field", "tell"}, {"field", "find"}, {"field", "replace"},
+        {"text", "trim"}, {"text", "proper"}, {"text", "reverse"}, {"text", "ljust"}, {"text", "rjust"},
+        {"text", "cjust"}, {"text", "stripout"}, {"text", "leaveonly"}, {"text", "translate"},
+        {"record", "pack"}, {"record", "unpack"}, {"record", "get"}, {"record", "set"}, {"record", "show"},
+        {"template", "info"}, {"exports"}, {"call"},
+    };
+    for (std::vector<std::string> args : commands) {
+        args.push_back("--help");
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << shown(args);
+        EXPECT_NE(r.out.find("Example:\n  tallow "), std::string::npos) << shown(args) << "\n" << r.out;
+    }
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.out, "tallow 1.0.0\nTALLOW11: Tallow Tools for VB.\n");
+    EXPECT_EQ(version.status, 0);
+}
+
+TEST_F(Golden, ExportsListsTheWholeTable) {
+    Outcome r = run({"exports"});
+    ASSERT_EQ(r.status, 0);
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "ordinal  export            result  arguments");
+    for (const frame::ExportEntry &e : frame::export_table()) {
+        ASSERT_TRUE(std::getline(lines, line)) << e.name;
+        std::istringstream words(line);
+        int ordinal = 0;
+        std::string name, result;
+        words >> ordinal >> name >> result;
+        EXPECT_EQ(ordinal, e.ordinal);
+        EXPECT_EQ(name, e.name);
+        EXPECT_EQ(result, frame::result_kind_name(e.result));
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    Outcome getfield = run({"exports"});
+    EXPECT_NE(getfield.out.find("     14  DS_GETFIELD       string  string source, string delimiter, int16 ref field_no\n"),
+              std::string::npos)
+        << getfield.out;
+}
+
+TEST_F(Golden, CallReachesExportsByName) {
+    const Case cases[] = {
+        {{"call", "DS_GETFIELD", "a,b,c", ",", "2"}, "", "b\n"},
+        {{"call", "ds_getfield", "a,b,c", ",", "9"}, "", "\n"},
+        {{"call", "-e", "DS_COUNTFIELDS", "a\\0b", "\\0"}, "", "2\n"},
+        {{"call", "DS_TELLFIELD", "ab,cd", ",", "-1"}, "", "0\n"},
+        {{"call", "DS_FINDDLM", "a,b,c", ",", "2"}, "", "4\n"},
+        {{"call", "WEP", "-5"}, "", "1\n"},
+        {{"call", "___EXPORTEDSTUB"}, "", "0\n"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
+    if (missing({"SS_STOREITEM", "SS_FETCHITEM", "SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record items not built yet";
+    const Case cases[] = {
+        // SS_STOREITEM builds the empty record and stores the 32-bit 7 as item 2
+        {{"call", "SS_STOREITEM", "", "%&$", "2", "&", "&7"}, "", "0\nrecord=\0\0\x07\0\0\0\0\0\n"s},
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0\\x02\\0hi", "%$", "2", "$", "$old"}, "", "0\nvalue=hi\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "%0"}, "", "0\nvalue=7\n"},
+        {{"call", "SS_FETCHITEM", "ab", "%", "1", "&", "&0"}, "", "-2\n"},
+        {{"call", "SS_FETCHALL", "\x07", "%", "x0000"}, "", "-2\n"},
+        {{"call", "-e", "SS_FETCHALL", "\\x07\\0\\x03\\0ABC", "%$*3", "x00000000000000"}, "", "0\nhost_record=x07004142430000\n"},
+        {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\x09\0\n"s},
+        {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
+        {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, TemplateInfo) {
+    if (missing({"SS_ITEMCOUNT", "SS_PIECECOUNT", "SS_ITEMTYPE", "SS_PIECEITEMNO", "SS_PIECESIZE"}))
+        GTEST_SKIP() << "template queries not built yet";
+    const Case cases[] = {
+        {{"template", "info", "R3A2%&"}, "",
+         "template  \"R3A2%&\"\nitems     7\npieces    4\n\n"
+         " item  type      piece  first   size\n"
+         "    1  %             1      1      2\n"
+         "    2  %             1      1      2\n"
+         "    3  %             2      3      2\n"
+         "    4  %             2      3      2\n"
+         "    5  %             3      5      2\n"
+         "    6  %             3      5      2\n"
+         "    7  &             4      7      1\n"},
+        {{"template", "info", "%$*12A3$"}, "",
+         "template  \"%$*12A3$\"\nitems     5\npieces    3\n\n"
+         " item  type      piece  first   size\n"
+         "    1  %             1      1      1\n"
+         "    2  $*12          2      2      1\n"
+         "    3  $             3      3      3\n"
+         "    4  $             3      3      3\n"
+         "    5  $             3      3      3\n"},
+        {{"template", "info", ""}, "", "template  \"\"\nitems     0\npieces    0\n"},
+    };
+    check(cases);
+}
+
+// A record of every type: %, &, !, #, @, a fixed field of 4, a string, and one slot of
+// two strings.
+const std::string kTemplate = "%&!#@$*4$A2$";
+const std::vector<std::string> kValues = {"-32768", "2147483647", "1.5",        "-2.25",
+                                          "-922337203685477.5808", "ab", "x\ty", "", "z"};
+
+TEST_F(Golden, RecordRoundTrip) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL", "SS_STOREITEM", "SS_FETCHITEM"})) GTEST_SKIP() << "record functions not built yet";
+    std::vector<std::string> pack = {"record", "pack", "-t", kTemplate, "-o", path("rec")};
+    pack.insert(pack.end(), kValues.begin(), kValues.end());
+    Outcome packed = run(pack);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out, "");
+    const std::string record = "\x00\x80\xff\xff\xff\x7f\x00\x00\xc0\x3f\x00\x00\x00\x00\x00\x00\x02\xc0"
+                               "\x00\x00\x00\x00\x00\x00\x00\x80\x02\x00" "ab\x03\x00x\ty\x00\x00\x01\x00z"s;
+    EXPECT_EQ(read(path("rec")), record);
+
+    Outcome stdout_pack = run({"record", "pack", "-t", "%$*5$", "7", "AB", ""});
+    EXPECT_EQ(stdout_pack.out, "\x07\0\x02\0AB\0\0"s);
+
+    Outcome show = run({"record", "show", "-t", kTemplate, path("rec")});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out,
+              "record string: 40 bytes; template \"%&!#@$*4$A2$\": 9 items\n\n"
+              "offset  bytes                    item  type   value\n"
+              "     0  00 80                       1  %      -32768\n"
+              "     2  ff ff ff 7f                 2  &      2147483647\n"
+              "     6  00 00 c0 3f                 3  !      1.5\n"
+              "    10  00 00 00 00 00 00 02 c0     4  #      -2.25\n"
+              "    18  00 00 00 00 00 00 00 80     5  @      -922337203685477.5808\n"
+              "    26  02 00 61 62                 6  $*4    \"ab\" (2 bytes)\n"
+              "    30  03 00 78 09 79              7  $      \"x\\ty\" (3 bytes)\n"
+              "    35  00 00                       8  $      \"\" (0 bytes)\n"
+              "    37  01 00 7a                    9  $      \"z\" (1 byte)\n");
+
+    Outcome unpack = run({"record", "unpack", "-t", kTemplate, path("rec")});
+    EXPECT_EQ(unpack.status, 0) << unpack.err;
+    EXPECT_EQ(unpack.out, "-32768\n2147483647\n1.5\n-2.25\n-922337203685477.5808\nab  \nx\ty\n\nz\n");
+
+    Outcome set = run({"record", "set", "-t", kTemplate, "-n", "5", "12.34", path("rec"), "-o", path("rec")});
+    ASSERT_EQ(set.status, 0) << set.err;
+    Outcome longer = run({"record", "set", "-t", kTemplate, "-n", "7", "a longer text", "-o", path("rec")}, read(path("rec")));
+    ASSERT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(run({"record", "get", "-t", kTemplate, "-n", "5", path("rec")}).out, "12.34\n");
+    EXPECT_EQ(run({"record", "get", "-t", kTemplate, "-n", "7"}, read(path("rec"))).out, "a longer text\n");
+    EXPECT_EQ(run({"record", "get", "-t", kTemplate, "-n", "6", path("rec")}).out, "ab\n");
+    EXPECT_EQ(run({"record", "unpack", "-t", kTemplate, path("rec")}).out,
+              "-32768\n2147483647\n1.5\n-2.25\n12.34\nab  \na longer text\n\nz\n");
+
+    // starting from an empty record string, SS_STOREITEM builds the template's empty record
+    Outcome fresh = run({"record", "set", "-t", "%&$", "-n", "2", "7"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, "\0\0\x07\0\0\0\0\0"s);
+}
+
+TEST_F(Golden, RecordValuesAreCheckedByType) {
+    if (missing({"SS_STOREALL", "SS_STOREITEM"})) GTEST_SKIP() << "record functions not built yet";
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%", "--", "-32768"}, "", "\x00\x80"s},
+        {{"record", "pack", "-t", "%", "32768"}, "", "", 2, "bad number '32768' for item 1: out of range"},
+        {{"record", "pack", "-t", "&", "2147483648"}, "", "", 2, "for item 1: out of range"},
+        {{"record", "pack", "-t", "!", "1e39"}, "", "", 2, "out of range for a single real"},
+        {{"record", "pack", "-t", "#", "1.5x"}, "", "", 2, "bad number '1.5x' for item 1"},
+        {{"record", "pack", "-t", "@", "922337203685477.5807"}, "", "\xff\xff\xff\xff\xff\xff\xff\x7f"s},
+        {{"record", "pack", "-t", "@", "922337203685477.5808"}, "", "", 2, "out of range"},
+        {{"record", "pack", "-t", "@", "1.23456"}, "", "", 2, "at most four decimal places"},
+        {{"record", "pack", "-t", "@", "0.1"}, "", "\xe8\x03\0\0\0\0\0\0"s},
+        {{"record", "pack", "-t", "$*2", "abc"}, "", "", 2, "item 1 ($*2) holds at most 2 bytes; the value has 3"},
+        {{"record", "pack", "-t", "$*2", "a"}, "", "\x01\0a"s},
+        {{"record", "pack", "-t", "%%", "1"}, "", "", 2, "the template lays out 2 values; 1 given"},
+        {{"record", "pack", "-t", "R300A300%"}, "", "", 2, "describes 90000 items; at most 65535"},
+        {{"record", "pack", "-e", "-t", "$", "a\\0b"}, "", "\x03\0a\0b"s},
+        {{"record", "pack", "-t", "X12"}, "", ""},
+        {{"record", "set", "-t", "%&", "-n", "3", "1"}, "", "", 2, "the template has no item 3"},
+        {{"record", "set", "-t", "%Q%", "-n", "2", "1"}, "", "", 2, "it stops at bad character 'Q' at position 2"},
+        {{"record", "set", "-t", "%", "-n", "0", "1"}, "", "", 2, "items are numbered from 1"},
+        {{"record", "set", "-t", "&", "-n", "1", "x"}, "", "", 2, "bad number 'x' for VALUE"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, RecordResultCodesExitOne) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL", "SS_STOREITEM", "SS_FETCHITEM"})) GTEST_SKIP() << "record functions not built yet";
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%Q", "7"}, "", "", 1, "SS_STOREALL returned -1: unusable template or host record"},
+        {{"record", "unpack", "-t", "%$"}, "\x07\0\x05\0A"s, "", 1, "SS_FETCHALL returned 504: string runs past the record"},
+        {{"record", "unpack", "-t", "%$"}, "\x07\0\x05"s, "", 1, "SS_FETCHALL returned 503: string length word missing"},
+        {{"record", "unpack", "-t", "%$*5$"}, "\x07\0\0"s, "", 1, "SS_FETCHALL returned -2: wrong type, or record string too short"},
+        {{"record", "get", "-t", "%&", "-n", "2"}, "\x07\0\x01"s, "", 1, "SS_FETCHITEM returned 502: record string too short or damaged"},
+        {{"record", "get", "-t", "%%%", "-n", "3"}, "\x01\0\x02\0"s, "", 1, "the record string ends before item 3; nothing was fetched"},
+        {{"record", "set", "-t", "%%%", "-n", "3", "5"}, "\x01\0\x02\0"s, "", 1, "ends before item 3; nothing was stored"},
+        {{"record", "set", "-t", "R2", "-n", "1", "5"}, "", "", 2, "the template has no item 1"},
+        {{"record", "show", "-t", "%&"}, "\x07\0\x01\x02"s,
+         "record string: 4 bytes; template \"%&\": 2 items\n\n"
+         "offset  bytes                    item  type   value\n"
+         "     0  07 00                       1  %      7\n"
+         "     2  01 02                       -         damaged: item 2 (&) needs 4 bytes at offset 2, 2 left\n",
+         1, "item 2 (&) needs 4 bytes at offset 2, 2 left: the record string is too short or damaged"},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, RecordShortOrLongRecordsAreShownAndWarned) {
+    if (missing({"SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    Outcome shorter = run({"record", "unpack", "-t", "%$*5$"}, "\x07\0"s);
+    EXPECT_EQ(shorter.status, 0);
+    EXPECT_EQ(shorter.out, "7\n     \n\n");
+    EXPECT_NE(shorter.err.find("warning: the record string holds 1 of the template's 3 items"), std::string::npos) << shorter.err;
+
+    Outcome longer = run({"record", "unpack", "-t", "%"}, "\x07\0\x09"s);
+    EXPECT_EQ(longer.out, "7\n");
+    EXPECT_NE(longer.err.find("warning: 1 byte after the last item is not described"), std::string::npos) << longer.err;
+
+    Outcome show = run({"record", "show", "-t", "%%%"}, "\x07\0\x08\0"s);
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out,
+              "record string: 4 bytes; template \"%%%\": 3 items\n\n"
+              "offset  bytes                    item  type   value\n"
+              "     0  07 00                       1  %      7\n"
+              "     2  08 00                       2  %      8\n"
+              "the record string ends before item 3\n");
+}
+
+TEST_F(Golden, RecordFilesAndSizes) {
+    if (missing({"SS_FETCHALL", "SS_STOREITEM"})) GTEST_SKIP() << "record functions not built yet";
+    const Case cases[] = {
+        {{"record", "unpack", "-t", "%", path("none")}, "", "", 2, "cannot read " + path("none")},
+        {{"record", "unpack", "-t", "%"}, std::string(65536, 'a'), "", 2, "standard input holds more than 65535 bytes"},
+        {{"record", "set", "-t", "%", "-n", "1", "1", "-o", path("no/such/dir")}, "\0\0"s, "", 2,
+         "cannot write " + path("no/such/dir")},
+    };
+    check(cases);
+}
+
+TEST_F(Golden, UnpackAsJson) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL", "SS_FETCHITEM"})) GTEST_SKIP() << "record functions not built yet";
+    std::vector<std::string> pack = {"record", "pack", "-e", "-t", kTemplate + "$", "-o", path("rec")};
+    pack.insert(pack.end(), kValues.begin(), kValues.end());
+    pack.push_back("\\xff\\0");  // a string that is not UTF-8 text
+    ASSERT_EQ(run(pack).status, 0);
+
+    Outcome r = run({"record", "unpack", "--json", "-t", kTemplate + "$", path("rec")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json items = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(items.is_array());
+    ASSERT_EQ(items.size(), 10u);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]["item"], i + 1);
+    EXPECT_EQ(items[0]["type"], "%");
+    EXPECT_EQ(items[0]["value"], -32768);
+    EXPECT_EQ(items[1]["value"], 2147483647);
+    EXPECT_EQ(items[2]["value"], 1.5);
+    EXPECT_EQ(items[3]["value"], -2.25);
+    EXPECT_EQ(items[4]["value"], "-922337203685477.5808");  // exact, as a decimal string
+    EXPECT_EQ(items[5]["type"], "$*4");
+    EXPECT_EQ(items[5]["value"], "ab  ");
+    EXPECT_EQ(items[6]["value"], "x\ty");
+    EXPECT_EQ(items[7]["value"], "");
+    EXPECT_EQ(items[8]["value"], "z");
+    EXPECT_FALSE(items[9].contains("value"));
+    EXPECT_EQ(items[9]["hex"], "ff00");
+
+    Outcome one = run({"record", "get", "--json", "-t", kTemplate, "-n", "3", path("rec")});
+    EXPECT_EQ(nlohmann::json::parse(one.out), nlohmann::json::parse(R"({"item":3,"type":"!","value":1.5})"));
+    Outcome zero = run({"record", "get", "--json", "-t", "$", "-n", "1"}, "\x03\0a\0b"s);
+    EXPECT_EQ(nlohmann::json::parse(zero.out)["value"], "a\0b"s);
+}
+
+}  // namespace
+}  // namespace tallow
