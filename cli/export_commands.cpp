@@ -55,7 +55,7 @@ void list_exports() {
         row += frame::result_kind_name(e.result);
         row.append(row.size() < 35 ? 35 - row.size() : 1, ' ');
         for (std::size_t i = 0; i < e.arg_count; ++i)
-            row += (i > 0 ? ", " : "") + std::string(frame::arg_kind_name(e.args[i])) + " " + arg_name(e, i);
+            row += (i > 0 ? ", " : "") + arg_name(e, i) + ": " + frame::arg_kind_name(e.args[i]);
         row.erase(row.find_last_not_of(' ') + 1);
         out.write(row + "\n");
     }

@@ -308,7 +308,7 @@ TEST_F(Golden, ExportsListsTheWholeTable) {
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
     Outcome getfield = run({"exports"});
-    EXPECT_NE(getfield.out.find("     14  DS_GETFIELD       string  string source, string delimiter, int16 ref field_no\n"),
+    EXPECT_NE(getfield.out.find("     14  DS_GETFIELD       string  source: string, delimiter: string, field_no: int16 ref\n"),
               std::string::npos)
         << getfield.out;
 }

@@ -1,0 +1,241 @@
+// The tool's own parts, driven directly: numbers and currency read and written, escapes,
+// its reading of templates and record strings, and reading input by lines.
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cli/escapes.h"
+#include "cli/failure.h"
+#include "cli/line_io.h"
+#include "cli/numbers.h"
+#include "cli/template_layout.h"
+#include "support.h"
+
+namespace tallow::cli {
+namespace {
+
+using namespace std::string_literals;
+
+// The message of the usage error that `f` ends with; empty when it ends normally.
+template <typename F>
+std::string usage_message(F f) {
+    try {
+        f();
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.status, kExitUsage);
+        return failure.message;
+    }
+    return "";
+}
+
+TEST(CliNumbers, CurrencyIsAnExactDecimalOfTenThousandths) {
+    struct Case {
+        const char *text;
+        std::int64_t count;
+    } cases[] = {
+        {"0", 0},          {"12.5", 125000},     {"-0.0001", -1},        {"+3", 30000},
+        {".5", 5000},      {"7.", 70000},        {"0.1", 1000},          {"-0", 0},
+        {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},
+        {"00001.2300", 12300},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parse_currency(c.text, "x"), c.count) << c.text;
+    for (const char *bad : {"", "-", ".", "1.23456", "922337203685477.5808", "-922337203685477.5809", "1e3", "1,5",
+                            "1.2.3", " 1", "99999999999999999999"})
+        EXPECT_NE(usage_message([&] { parse_currency(bad, "x"); }), "") << bad;
+    EXPECT_NE(usage_message([] { parse_currency("1.23456", "item 3"); }).find("at most four decimal places"),
+              std::string::npos);
+}
+
+TEST(CliNumbers, CurrencyIsWrittenWithoutTrailingZeros) {
+    struct Case {
+        std::int64_t count;
+        const char *text;
+    } cases[] = {
+        {0, "0"}, {125000, "12.5"}, {-1, "-0.0001"}, {30000, "3"}, {12345678, "1234.5678"}, {-10, "-0.001"},
+        {std::numeric_limits<std::int64_t>::min(), "-922337203685477.5808"},
+        {std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(format_currency(c.count), c.text);
+        EXPECT_EQ(parse_currency(format_currency(c.count), "x"), c.count);
+    }
+}
+
+TEST(CliNumbers, IntegersAndRealsAreRangeChecked) {
+    EXPECT_EQ(parse_int16("-32768", "x"), -32768);
+    EXPECT_EQ(parse_int16("+32767", "x"), 32767);
+    EXPECT_EQ(parse_int32("-2147483648", "x"), std::numeric_limits<std::int32_t>::min());
+    for (const char *bad : {"32768", "-32769", "", "+", "1 ", "0x10", "1.0", "+-1"})
+        EXPECT_NE(usage_message([&] { parse_int16(bad, "-n"); }), "") << bad;
+    EXPECT_NE(usage_message([] { parse_int16("32768", "-n"); }).find("out of range"), std::string::npos);
+
+    EXPECT_EQ(parse_single("1.5", "x"), 1.5f);
+    EXPECT_EQ(parse_double("-2e-3", "x"), -2e-3);
+    EXPECT_EQ(format_single(parse_single("0.1", "x")), "0.1");  // the single's own shortest digits
+    EXPECT_EQ(format_double(0.1), "0.1");
+    EXPECT_EQ(format_double(parse_double("-inf", "x")), "-inf");
+    EXPECT_EQ(format_single(parse_single("nan", "x")), "nan");
+    for (const char *bad : {"1e39", "abc", "1.5.", "0x1p3", ""})
+        EXPECT_NE(usage_message([&] { parse_single(bad, "x"); }), "") << bad;
+    EXPECT_NE(usage_message([] { parse_double("1e400", "x"); }), "");
+}
+
+TEST(CliEscapes, DecodeAndQuote) {
+    EXPECT_EQ(decode_escapes("a\\tb\\n\\r\\0\\\\\\x41\\xfF", "x"), "a\tb\n\r\0\\A\xff"s);
+    EXPECT_EQ(decode_escapes("plain \"text\"", "x"), "plain \"text\"");
+    for (const char *bad : {"\\", "a\\q", "\\x", "\\x4", "\\xg0"})
+        EXPECT_NE(usage_message([&] { decode_escapes(bad, "-d"); }), "") << bad;
+    EXPECT_EQ(quote_bytes("a\tb\"\\\0\x7f\xff"s), "\"a\\tb\\\"\\\\\\0\\x7f\\xff\"");
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+    for (char c : quote_bytes(every_byte)) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);
+    EXPECT_EQ(hex_of("\x01\xab"), "01ab");
+}
+
+TEST(CliTemplate, ScanFollowsTheGrammar) {
+    TemplateScan scan = scan_template("R3A2% &x12, $*10 r2$", TemplateEnd::Length);
+    ASSERT_FALSE(scan.fault);
+    ASSERT_EQ(scan.entries.size(), 4u);
+    EXPECT_EQ(scan.entries[0].record_items(), 6u);
+    EXPECT_EQ(scan.entries[2].type.text(), "$*10");
+    EXPECT_EQ(scan.entries[3].pieces(), 2u);
+    EXPECT_EQ(scan.record_items(), 10u);
+
+    struct Case {
+        std::string tmpl;
+        std::size_t entries;
+        bool fault;
+        std::size_t fault_at;
+    } cases[] = {
+        {"R2 %", 0, true, 2}, {"A3,%", 0, true, 2}, {"R %", 1, false, 0}, {"%5", 1, true, 1},
+        {"$ *5", 1, true, 2}, {"%R5", 1, false, 0}, {"%\0%"s, 1, true, 1}, {"%Q%", 1, true, 1},
+        {"", 0, false, 0},    {"X9%", 1, false, 0},
+    };
+    for (const Case &c : cases) {
+        TemplateScan s = scan_template(c.tmpl, TemplateEnd::Length);
+        EXPECT_EQ(s.entries.size(), c.entries) << c.tmpl;
+        EXPECT_EQ(s.fault, c.fault) << c.tmpl;
+        if (c.fault) {
+            EXPECT_EQ(s.fault_at, c.fault_at) << c.tmpl;
+        }
+    }
+    // the whole-record functions end the template at its first zero byte
+    TemplateScan zero = scan_template("%\0Q"s, TemplateEnd::FirstZero);
+    EXPECT_FALSE(zero.fault);
+    EXPECT_EQ(zero.entries.size(), 1u);
+    // a count that wraps to 0 has no items in a record string
+    EXPECT_EQ(scan_template("R256A256%", TemplateEnd::Length).record_items(), 0u);
+}
+
+TEST(CliTemplate, HostRecordLayout) {
+    HostLayout layout = lay_out_host_record(scan_template("%R2$*5A3$R2A2&", TemplateEnd::FirstZero));
+    ASSERT_EQ(layout.runs.size(), 4u);
+    EXPECT_EQ(layout.runs[1].offset, 2u);
+    EXPECT_EQ(layout.runs[1].fields, 2u);
+    EXPECT_EQ(layout.runs[1].field_size, 5u);
+    EXPECT_EQ(layout.runs[2].offset, 12u);  // one slot of three strings
+    EXPECT_EQ(layout.runs[2].fields, 1u);
+    EXPECT_EQ(layout.runs[2].per_field, 3u);
+    EXPECT_EQ(layout.runs[3].offset, 16u);
+    EXPECT_EQ(layout.runs[3].fields, 4u);
+    EXPECT_EQ(layout.runs[3].first_item, 7u);
+    EXPECT_EQ(layout.size, 32u);
+    EXPECT_EQ(layout.values, 10u);
+
+    EXPECT_EQ(lay_out_host_record(scan_template("R32767%", TemplateEnd::FirstZero)).size, 65534u);
+    EXPECT_NE(usage_message([] { lay_out_host_record(scan_template("R32767%%", TemplateEnd::FirstZero)); }), "");
+    EXPECT_NE(usage_message([] { lay_out_host_record(scan_template("R256A256$", TemplateEnd::FirstZero)); })
+                  .find("65536 items"),
+              std::string::npos);
+}
+
+TEST(CliTemplate, RecordWalk) {
+    TemplateScan scan = scan_template("%$&", TemplateEnd::Length);
+    RecordWalk whole = walk_record(scan, "\x07\0\x02\0ab\x01\0\0\0"s);
+    ASSERT_FALSE(whole.damaged);
+    ASSERT_EQ(whole.items.size(), 3u);
+    EXPECT_EQ(whole.items[1].offset, 2u);
+    EXPECT_EQ(whole.items[1].size, 4u);
+    EXPECT_EQ(whole.items[2].offset, 6u);
+    EXPECT_EQ(whole.end, 10u);
+
+    struct Case {
+        std::string record;
+        std::size_t items;
+        bool damaged;
+        const char *damage;
+    } cases[] = {
+        {"", 0, false, ""},
+        {"\x07\0"s, 1, false, ""},
+        {"\x07"s, 0, true, "item 1 (%) needs 2 bytes at offset 0, 1 left"},
+        {"\x07\0\x01"s, 1, true, "item 2 ($) needs a 2-byte length word at offset 2, 1 left"},
+        {"\x07\0\x09\0ab"s, 1, true, "item 2 ($) has the length 9 at offset 2, but only 2 bytes follow"},
+        {"\x07\0\0\0\x01"s, 2, true, "item 3 (&) needs 4 bytes at offset 4, 1 left"},
+    };
+    for (const Case &c : cases) {
+        RecordWalk w = walk_record(scan, c.record);
+        EXPECT_EQ(w.items.size(), c.items) << c.damage;
+        EXPECT_EQ(w.damaged, c.damaged) << c.damage;
+        EXPECT_EQ(w.damage, c.damage);
+    }
+    // inside an entry the bytes must hold every item; between entries the walk ends quietly
+    EXPECT_TRUE(walk_record(scan_template("R3%", TemplateEnd::Length), "\0\0\0\0"s).damaged);
+    EXPECT_FALSE(walk_record(scan_template("%%%", TemplateEnd::Length), "\0\0\0\0"s).damaged);
+}
+
+// Standard input for a LineReader: a pipe filled by a writer thread would do; a file
+// is simpler and reads the same.
+class CliLines : public ::testing::Test {
+protected:
+    std::vector<std::string> lines_of(const std::string &input, LineReader::Status &last, std::uint64_t &number) {
+        std::string path = ::testing::TempDir() + "tallow-lines";
+        FILE *f = std::fopen(path.c_str(), "wb");
+        std::fwrite(input.data(), 1, input.size(), f);
+        std::fclose(f);
+        FILE *in = std::fopen(path.c_str(), "rb");
+        LineReader reader(fileno(in));
+        std::vector<std::string> lines;
+        std::string_view line;
+        while ((last = reader.next(line)) == LineReader::Status::Line) lines.emplace_back(line);
+        number = reader.line_number();
+        std::fclose(in);
+        std::remove(path.c_str());
+        return lines;
+    }
+};
+
+TEST_F(CliLines, SplitsAtNewlinesOnly) {
+    LineReader::Status last;
+    std::uint64_t number = 0;
+    EXPECT_EQ(lines_of("a\r\n\nb\0c\nlast"s, last, number), (std::vector<std::string>{"a\r", "", "b\0c"s, "last"}));
+    EXPECT_EQ(last, LineReader::Status::End);
+    EXPECT_EQ(lines_of("", last, number), std::vector<std::string>{});
+    EXPECT_EQ(lines_of("\n", last, number), std::vector<std::string>{""});
+}
+
+TEST_F(CliLines, LongLinesAcrossBufferRefills) {
+    LineReader::Status last;
+    std::uint64_t number = 0;
+    // many lines of the longest size, so that lines straddle the reader's buffer
+    std::string input;
+    for (int i = 0; i < 40; ++i) input += std::string(kMaxLine, static_cast<char>('a' + i % 26)) + "\n";
+    std::vector<std::string> lines = lines_of(input, last, number);
+    ASSERT_EQ(lines.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], std::string(kMaxLine, static_cast<char>('a' + i % 26)));
+    EXPECT_EQ(last, LineReader::Status::End);
+
+    lines = lines_of(input + std::string(kMaxLine + 1, 'z') + "\nnext\n", last, number);
+    EXPECT_EQ(lines.size(), 40u);
+    EXPECT_EQ(last, LineReader::Status::TooLong);
+    EXPECT_EQ(number, 41u);
+    lines = lines_of("x\n" + std::string(kMaxLine + 1, 'z'), last, number);
+    EXPECT_EQ(last, LineReader::Status::TooLong);
+    EXPECT_EQ(number, 2u);
+}
+
+}  // namespace
+}  // namespace tallow::cli
