@@ -81,6 +81,7 @@ void Output::write_all(const char *bytes, std::size_t len) {
 }
 
 void Output::write(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty result may have no bytes to point at
     if (bytes.size() > kCapacity - used_) {
         flush();
         if (bytes.size() >= kCapacity) {
