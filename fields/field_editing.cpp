@@ -29,15 +29,10 @@ struct Pieces {
     std::uint16_t tail = 0;
 };
 
-// The number of delimiters that the pieces hold.
-std::uint32_t delimiters_of(const Pieces &p) noexcept {
-    return std::uint32_t{p.fill} + (p.head_joined ? 1u : 0u) + (p.tail_joined ? 1u : 0u);
-}
-
 // The exact length of the pieces, computed wide: the filler is below 32767 delimiters, so
 // the length stays below 32768 * 65535 + 3 * 65535 and fits in 32 bits.
 std::uint32_t length_of(const Pieces &p, std::uint16_t delimiter_len, std::uint16_t value_len) noexcept {
-    std::uint32_t delimiters = delimiters_of(p);
+    std::uint32_t delimiters = std::uint32_t{p.fill} + (p.head_joined ? 1u : 0u) + (p.tail_joined ? 1u : 0u);
     return std::uint32_t{p.head} + delimiters * delimiter_len + (p.value ? value_len : 0u) + p.tail;
 }
 
