@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "host/host_strings.h"
-
 namespace tallow {
 
 // The position, counting from 1, of the first of the `count` members equal to the low
@@ -20,21 +18,8 @@ using CharSetPositions = std::array<std::uint16_t, 256>;
 // Fills `positions` for the set in one pass over its members.
 void char_set_positions(CharSetPositions &positions, std::uint16_t count, const std::uint8_t *members) noexcept;
 
-// From this many look-ups on, a call builds the positions table once instead of scanning
-// the set for every byte.
-inline constexpr std::uint32_t kCharSetTableLookups = 64;
-
-// Runs body(position), where position(byte) is char_set_pos of that byte in `set`, and
-// returns what body returns. `lookups` is how many bytes body will look up: few are
-// scanned for one by one, many read a table built here on the stack. The set's bytes
-// must stay where they are while body runs.
-template <class Body>
-decltype(auto) with_char_set(HostBytes set, std::uint32_t lookups, Body &&body) {
-    if (lookups < kCharSetTableLookups)
-        return body([set](std::uint8_t c) noexcept { return char_set_pos(c, set.len, set.data); });
-    CharSetPositions positions;
-    char_set_positions(positions, set.len, set.data);
-    return body([&positions](std::uint8_t c) noexcept { return positions[c]; });
-}
+// From this many bytes to look up on, a call builds the positions table once instead of
+// scanning the set for every byte: the table costs about as much as a dozen scans.
+inline constexpr std::uint16_t kCharSetTableLookups = 16;
 
 }  // namespace tallow
