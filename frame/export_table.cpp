@@ -39,15 +39,15 @@ const ExportEntry table[] = {
 
     TALLOW_EXPORT(23, DS_TELLFIELD, "source delimiter position"),
 
-    // TALLOW_EXPORT(24, US_TRIM, "s"),
-    // TALLOW_EXPORT(25, US_PROPER, "s"),
-    // TALLOW_EXPORT(26, US_REVERSE, "s"),
-    // TALLOW_EXPORT(27, US_LJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(28, US_RJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(29, US_CJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(30, US_STRIPOUT, "s set"),
-    // TALLOW_EXPORT(31, US_LEAVEONLY, "s set"),
-    // TALLOW_EXPORT(32, US_TRANSLATE, "s from_set to_set"),
+    TALLOW_EXPORT(24, US_TRIM, "s"),
+    TALLOW_EXPORT(25, US_PROPER, "s"),
+    TALLOW_EXPORT(26, US_REVERSE, "s"),
+    TALLOW_EXPORT(27, US_LJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(28, US_RJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(29, US_CJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(30, US_STRIPOUT, "s set"),
+    TALLOW_EXPORT(31, US_LEAVEONLY, "s set"),
+    TALLOW_EXPORT(32, US_TRANSLATE, "s from_set to_set"),
 
     TALLOW_EXPORT(33, ___EXPORTEDSTUB, ""),
 };
