@@ -4,32 +4,11 @@
 #include <cstdint>
 
 #include "fields/find_occurrence.h"
+#include "fields/occurrences.h"
 #include "host/host_strings.h"
 #include "tallow11/tallow11.h"
 
 using namespace tallow;
-
-namespace {
-
-// Offset of the first occurrence of `d` in `s` at or after `from`, or -1.
-int32_t next_occurrence(HostBytes s, HostBytes d, uint16_t from) noexcept {
-    const uint8_t *at = find_occurrence(s.data + from, static_cast<uint16_t>(s.len - from), d.data, d.len, 1);
-    return at == nullptr ? -1 : static_cast<int32_t>(at - s.data);
-}
-
-// Occurrences of `d` in `s`, both non-empty, counted from the left without overlap.
-// Up to 65535; the caller gives it back as a 16-bit number.
-uint16_t count_occurrences(HostBytes s, HostBytes d) noexcept {
-    uint16_t count = 0;
-    for (int32_t from = 0; s.len - from >= d.len; ++count) {
-        int32_t q = next_occurrence(s, d, static_cast<uint16_t>(from));
-        if (q < 0) break;
-        from = q + d.len;
-    }
-    return count;
-}
-
-}  // namespace
 
 // A temporary holding field `field_no` of `source`; the null handle when the field is
 // empty or absent, when either string is empty, or when the host cannot make it.

@@ -12,9 +12,11 @@ const std::uint8_t *find_occurrence(const std::uint8_t *text, std::uint16_t text
     const std::uint8_t *end = text + text_len;
     for (const std::uint8_t *at = text; end - at >= pattern_len; at += pattern_len) {
         // memmem gives the leftmost occurrence in what remains; skipping past it keeps
-        // occurrences from overlapping.
-        at = static_cast<const std::uint8_t *>(
-            memmem(at, static_cast<std::size_t>(end - at), pattern, pattern_len));
+        // occurrences from overlapping. A one-byte pattern, the usual delimiter, goes
+        // straight to memchr, which halves the cost on lines of short fields.
+        auto rest = static_cast<std::size_t>(end - at);
+        at = static_cast<const std::uint8_t *>(pattern_len == 1 ? std::memchr(at, pattern[0], rest)
+                                                                : memmem(at, rest, pattern, pattern_len));
         if (at == nullptr) return nullptr;
         if (--n == 0) return at;
     }

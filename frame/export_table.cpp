@@ -24,30 +24,30 @@ const ExportEntry table[] = {
 
     TALLOW_EXPORT(14, DS_GETFIELD, "source delimiter field_no"),
 
-    // TALLOW_EXPORT(15, DS_PUTFIELD, "source delimiter field_no new_value"),
-    // TALLOW_EXPORT(16, DS_INSERTFIELD, "source delimiter field_no new_value"),
-    // TALLOW_EXPORT(17, DS_REMOVEFIELD, "source delimiter field_no"),
+    TALLOW_EXPORT(15, DS_PUTFIELD, "source delimiter field_no new_value"),
+    TALLOW_EXPORT(16, DS_INSERTFIELD, "source delimiter field_no new_value"),
+    TALLOW_EXPORT(17, DS_REMOVEFIELD, "source delimiter field_no"),
 
     TALLOW_EXPORT(18, DS_COUNTFIELDS, "source delimiter"),
     TALLOW_EXPORT(19, DS_COUNTDLMS, "source delimiter"),
 
-    // TALLOW_EXPORT(20, DS_REPLACEDLMS, "source old_delimiter new_delimiter"),
+    TALLOW_EXPORT(20, DS_REPLACEDLMS, "source old_delimiter new_delimiter"),
 
     TALLOW_EXPORT(21, DS_FINDDLM, "source delimiter occurrence_no"),
 
-    // TALLOW_EXPORT(22, DS_FINDFIELD, "source delimiter start_field search_text mode"),
+    TALLOW_EXPORT(22, DS_FINDFIELD, "source delimiter start_field search_text mode"),
 
     TALLOW_EXPORT(23, DS_TELLFIELD, "source delimiter position"),
 
-    // TALLOW_EXPORT(24, US_TRIM, "s"),
-    // TALLOW_EXPORT(25, US_PROPER, "s"),
-    // TALLOW_EXPORT(26, US_REVERSE, "s"),
-    // TALLOW_EXPORT(27, US_LJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(28, US_RJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(29, US_CJUSTIFY, "s width fill"),
-    // TALLOW_EXPORT(30, US_STRIPOUT, "s set"),
-    // TALLOW_EXPORT(31, US_LEAVEONLY, "s set"),
-    // TALLOW_EXPORT(32, US_TRANSLATE, "s from_set to_set"),
+    TALLOW_EXPORT(24, US_TRIM, "s"),
+    TALLOW_EXPORT(25, US_PROPER, "s"),
+    TALLOW_EXPORT(26, US_REVERSE, "s"),
+    TALLOW_EXPORT(27, US_LJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(28, US_RJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(29, US_CJUSTIFY, "s width fill"),
+    TALLOW_EXPORT(30, US_STRIPOUT, "s set"),
+    TALLOW_EXPORT(31, US_LEAVEONLY, "s set"),
+    TALLOW_EXPORT(32, US_TRANSLATE, "s from_set to_set"),
 
     TALLOW_EXPORT(33, ___EXPORTEDSTUB, ""),
 };
