@@ -165,7 +165,8 @@ TEST_F(Golden, FieldEditing) {
         {{"field", "insert", "-d", ",", "-n", "0", "X", "a,b,c"}, "", "a,b,c,X\n"},
         {{"field", "insert", "-d", ",", "-n", "1", "", "a,b"}, "", ",a,b\n"},
         {{"field", "remove", "-d", ",", "-n", "2", "a,b,c"}, "", "a,c\n"},
-        {{"field", "remove", "-d", ",", "-n", "4"}, "a,b,c\n,b,c\n", "\nb,c\n"},
+        {{"field", "remove", "-d", ",", "-n", "2"}, "a,b,c\n,b,c\n", "a,c\nc\n"},
+        {{"field", "remove", "-d", ",", "-n", "4", "a,b,c"}, "", "\n"},
     };
     check(cases);
 }
