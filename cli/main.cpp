@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
     app.failure_message([](const CLI::App *, const CLI::Error &e) {
         return std::string("tallow: ") + e.what() + "\nRun with --help for more information.\n";
     });
-    app.footer("Example:\n  tallow field get -d , -n 1 examples/planets.csv\n"
+    app.footer("Example:\n  tallow field get -d , -n 1 < examples/planets.csv\n"
                "Exit status: 0 done, 1 a record function's result code, 2 bad usage or input.");
     cli::add_field_and_text_commands(app);
     cli::add_record_commands(app);

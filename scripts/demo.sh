@@ -1,6 +1,42 @@
 #!/usr/bin/env bash
-# The main job: builds the library and shows it at work on the bundled example file.
+# The main job: builds the library and the tallow tool, then shows the tool at work on
+# the bundled examples: a CSV file through the field commands, and a record string
+# packed from one of its rows, drawn, unpacked and edited.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
-"${TALLOW_BUILD_DIR:-build}"/examples/fields_example examples/planets.csv
+tallow="${TALLOW_BUILD_DIR:-build}/cli/tallow"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints a command as one would type it, then runs it; with `show_in FILE`, on FILE.
+typed() {
+  local line="$" word
+  for word in "$@"; do
+    word=${word//$work\//}
+    [ "$word" = "$tallow" ] && word=tallow
+    [[ $word =~ ^[A-Za-z0-9_./,=-]+$ ]] || word="'$word'"
+    line+=" $word"
+  done
+  printf '\n%s' "$line"
+}
+show() { typed "$@"; echo; "$@"; }
+show_in() { local file=$1; shift; typed "$@"; echo " < $file"; "$@" < "$file"; }
+
+echo "== fields of examples/planets.csv"
+show_in examples/planets.csv "$tallow" field get -d , -n 1
+show_in examples/planets.csv "$tallow" field replace -d , -r ' | '
+show "$tallow" field find -d , -m contains -i GIANT 'Saturn,146,yes,gas giant'
+
+echo
+echo "== Jupiter's row as a record string: name, moons, rings (\$*3) and type"
+row=$(sed -n 4p examples/planets.csv)
+template='$%$*3$'
+fields=()
+for n in 1 2 3 4; do fields+=("$("$tallow" field get -d , -n "$n" "$row")"); done
+show "$tallow" record pack -t "$template" "${fields[@]}" -o "$work/jupiter.rec"
+show "$tallow" record show -t "$template" "$work/jupiter.rec"
+show "$tallow" record unpack -t "$template" "$work/jupiter.rec"
+show "$tallow" record set -t "$template" -n 2 97 "$work/jupiter.rec" -o "$work/jupiter.rec"
+show "$tallow" record get -t "$template" -n 2 "$work/jupiter.rec"
+show "$tallow" template info "$template"
