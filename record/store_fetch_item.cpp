@@ -131,23 +131,22 @@ std::int16_t shrink_string(HostString *record, std::uint8_t *bytes, std::int32_t
 // kNoMemory with the record unchanged when the new length would pass kMaxRecord, when the
 // buffer cannot be had or when the host refuses the new string. The buffer is freed on every
 // path.
-std::int16_t grow_string(HostString *record, std::int32_t total, const Walk &item, HostString value) noexcept {
-    std::int32_t new_total = total - item.length + host_str_len(value);
+std::int16_t grow_string(HostString *record, std::int32_t total, const Walk &item, HostBytes value) noexcept {
+    std::int32_t new_total = total - item.length + value.len;
     if (new_total > kMaxRecord) return kNoMemory;
     platform::ScopedBlock block(platform::kMemMoveable | platform::kMemZeroInit, static_cast<std::size_t>(new_total));
     if (!block) return kNoMemory;
     platform::ScopedLock buffer(block.get());
     if (!buffer) return kNoMemory;
     const std::uint8_t *old = host_str_ptr(*record);
-    HostBytes v = host_bytes(value);
-    if (old == nullptr || v.data == nullptr) return kNoMemory;
+    if (old == nullptr) return kNoMemory;
     auto front = static_cast<std::size_t>(item.at - 2);
     auto back = static_cast<std::size_t>(total - item.at - item.length);
     std::uint8_t *out = buffer.data();
     std::memcpy(out, old, front);
-    write_length_word(out + front, v.len);
-    std::memcpy(out + front + 2, v.data, v.len);
-    std::memcpy(out + front + 2 + v.len, old + item.at + item.length, back);
+    write_length_word(out + front, value.len);
+    std::memcpy(out + front + 2, value.data, value.len);
+    std::memcpy(out + front + 2 + value.len, old + item.at + item.length, back);
     return host_str_assign(record, out, static_cast<std::uint16_t>(new_total)) == 0 ? kOk : kNoMemory;
 }
 
@@ -162,7 +161,7 @@ std::int16_t store_string(HostString *record, std::uint8_t *bytes, std::int32_t 
         return kOk;
     }
     if (v.len < item.length) return shrink_string(record, bytes, total, item, v);
-    return grow_string(record, total, item, value);
+    return grow_string(record, total, item, v);
 }
 
 // Hands the string item found at `item` to the caller's string `value`: assigned when it
