@@ -14,13 +14,13 @@ const ExportEntry table[] = {
 
     // TALLOW_EXPORT(5, SS_STOREALL, "host_record template record"),
     // TALLOW_EXPORT(6, SS_FETCHALL, "record template host_record"),
-    // TALLOW_EXPORT(7, SS_STOREITEM, "record template item_no type_code value"),
-    // TALLOW_EXPORT(8, SS_FETCHITEM, "record template item_no type_code value"),
-    // TALLOW_EXPORT(9, SS_PIECECOUNT, "template"),
-    // TALLOW_EXPORT(10, SS_PIECEITEMNO, "template piece_no"),
-    // TALLOW_EXPORT(11, SS_PIECESIZE, "template piece_no"),
-    // TALLOW_EXPORT(12, SS_ITEMCOUNT, "template"),
-    // TALLOW_EXPORT(13, SS_ITEMTYPE, "template item_no"),
+    TALLOW_EXPORT(7, SS_STOREITEM, "record template item_no type_code value"),
+    TALLOW_EXPORT(8, SS_FETCHITEM, "record template item_no type_code value"),
+    TALLOW_EXPORT(9, SS_PIECECOUNT, "template"),
+    TALLOW_EXPORT(10, SS_PIECEITEMNO, "template piece_no"),
+    TALLOW_EXPORT(11, SS_PIECESIZE, "template piece_no"),
+    TALLOW_EXPORT(12, SS_ITEMCOUNT, "template"),
+    TALLOW_EXPORT(13, SS_ITEMTYPE, "template item_no"),
 
     TALLOW_EXPORT(14, DS_GETFIELD, "source delimiter field_no"),
 

@@ -32,7 +32,7 @@ struct Entry {
     // A, or 1 when A is 0: the items in each piece (the strings behind one '$' slot).
     std::uint16_t per_piece() const noexcept { return array == 0 ? 1 : array; }
     // pieces × per_piece modulo 65536: the entry's items; 0 when the product wraps.
-    std::uint16_t count() const noexcept { return static_cast<std::uint16_t>(pieces() * per_piece()); }
+    std::uint16_t count() const noexcept { return static_cast<std::uint16_t>(std::uint32_t{pieces()} * per_piece()); }
 };
 
 // The bytes an item of this type code takes in a record string: 2 for '%', 4 for '&'

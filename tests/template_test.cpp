@@ -70,6 +70,7 @@ TEST(TemplateReader, EntriesCountsAndWidths) {
     EXPECT_EQ(entries_of("R256A256%"), (V{"%:256:256:0=0"})) << "the count wraps to 0";
     EXPECT_EQ(entries_of("R2R5A3A1%"), (V{"%:5:1:0=5"})) << "a later prefix replaces an earlier one";
     EXPECT_EQ(entries_of("R65535%"), (V{"%:65535:0:0=65535"}));
+    EXPECT_EQ(entries_of("R65535A65535%"), (V{"%:65535:65535:0=1"})) << "the product is taken modulo 65536";
     EXPECT_EQ(entries_of("R99999%"), (V{"%:34463:0:0=34463"})) << "numbers are read modulo 65536";
     EXPECT_EQ(entries_of("%%Q%"), (V{"%:0:0:0=1", "%:0:0:0=1", "!"}));
     EXPECT_EQ(entries_of("$ *5"), (V{"$:0:0:0=1", "!"}));
