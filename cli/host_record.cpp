@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/bound_call.h"
 #include "cli/failure.h"
 
 namespace tallow::cli {
@@ -104,6 +105,22 @@ std::vector<std::string> HostRecord::values() const {
         }
     }
     return values;
+}
+
+int store_all(const HostRecord &host, const std::string &tmpl, HostString record) {
+    BoundCall call(require_export("SS_STOREALL"));
+    call.bind_word(0, reinterpret_cast<std::uintptr_t>(host.address()));
+    call.bind_string(1, tmpl);
+    call.bind_handle(2, record);
+    return static_cast<int>(call.invoke());
+}
+
+int fetch_all(std::string_view record, const std::string &tmpl, const HostRecord &host) {
+    BoundCall call(require_export("SS_FETCHALL"));
+    call.bind_string(0, record);
+    call.bind_string(1, tmpl);
+    call.bind_word(2, reinterpret_cast<std::uintptr_t>(host.address()));
+    return static_cast<int>(call.invoke());
 }
 
 }  // namespace tallow::cli

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/template_layout.h"
@@ -46,5 +47,13 @@ private:
     std::vector<HostString> strings_;  // every variable made for the slots, each to be ended
     std::vector<HostString> slots_;    // the first handle put into each slot, in slot order
 };
+
+// SS_STOREALL, through the export table, from `host` into the string variable `record`
+// with the template `tmpl`; its result code.
+int store_all(const HostRecord &host, const std::string &tmpl, HostString record);
+
+// SS_FETCHALL, through the export table, from the bytes `record` into `host` with the
+// template `tmpl`; its result code.
+int fetch_all(std::string_view record, const std::string &tmpl, const HostRecord &host);
 
 }  // namespace tallow::cli

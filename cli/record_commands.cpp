@@ -55,18 +55,19 @@ nlohmann::json json_item(std::uint32_t number, const ItemType &type, const std::
     return item;
 }
 
+// Where a template with a fault stops, for messages: " (it stops at ...)", or nothing.
+std::string stops_at(const TemplateScan &scan) {
+    if (!scan.fault) return "";
+    return " (it stops at " + scan.fault_reason + " at position " + std::to_string(scan.fault_at + 1) + ")";
+}
+
 // The item number of -n, and its type in the template; a usage error when the template
 // has no such item.
 std::pair<std::int16_t, ItemType> item_of(const TemplateScan &scan, const std::string &text) {
     std::int16_t number = parse_int16(text, "-n");
     if (number < 1) usage_error("-n " + text + ": items are numbered from 1");
     const ItemType *type = item_type(scan, static_cast<std::uint32_t>(number));
-    if (type == nullptr) {
-        std::string message = "the template has no item " + text;
-        if (scan.fault)
-            message += " (it stops at " + scan.fault_reason + " at position " + std::to_string(scan.fault_at + 1) + ")";
-        usage_error(message);
-    }
+    if (type == nullptr) usage_error("the template has no item " + text + stops_at(scan));
     return {number, *type};
 }
 
@@ -92,7 +93,8 @@ void pack(const Given &g) {
     HostLayout layout = lay_out_host_record(scan);
     if (g.values.size() != layout.values)
         usage_error("the template lays out " + std::to_string(layout.values) +
-                    (layout.values == 1 ? " value; " : " values; ") + std::to_string(g.values.size()) + " given");
+                    (layout.values == 1 ? " value; " : " values; ") + std::to_string(g.values.size()) + " given" +
+                    stops_at(scan));
     std::vector<std::string> values;
     values.reserve(g.values.size());
     for (const HostRun &run : layout.runs)
@@ -103,11 +105,7 @@ void pack(const Given &g) {
     HostRecord host(layout);
     host.store(values);
     OwnedString record = new_variable("");
-    BoundCall call(require_export("SS_STOREALL"));
-    call.bind_word(0, reinterpret_cast<std::uintptr_t>(host.address()));
-    call.bind_string(1, tmpl);
-    call.bind_handle(2, record.get());
-    if (auto rc = call.invoke(); rc != 0) record_error("SS_STOREALL", static_cast<int>(rc));
+    if (int rc = store_all(host, tmpl, record.get()); rc != 0) record_error("SS_STOREALL", rc);
     write_record(g.output, record.bytes());
 }
 
@@ -118,11 +116,7 @@ void unpack(const Given &g) {
     HostLayout layout = lay_out_host_record(scan);
     HostRecord host(layout);
     host.prepare_fetch();
-    BoundCall call(require_export("SS_FETCHALL"));
-    call.bind_string(0, bytes);
-    call.bind_string(1, tmpl);
-    call.bind_word(2, reinterpret_cast<std::uintptr_t>(host.address()));
-    if (auto rc = call.invoke(); rc != 0) record_error("SS_FETCHALL", static_cast<int>(rc));
+    if (int rc = fetch_all(bytes, tmpl, host); rc != 0) record_error("SS_FETCHALL", rc);
     std::vector<std::string> values = host.values();
 
     RecordWalk walk = walk_record(scan, bytes);

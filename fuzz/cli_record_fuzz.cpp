@@ -65,21 +65,13 @@ void round_trip(const std::string &tmpl, FuzzedDataProvider &in) {
         HostRecord host(layout);
         host.store(values);
         OwnedString record = new_variable("");
-        BoundCall call(require_export("SS_STOREALL"));
-        call.bind_word(0, reinterpret_cast<std::uintptr_t>(host.address()));
-        call.bind_string(1, tmpl);
-        call.bind_handle(2, record.get());
-        if (call.invoke() != 0) return;
+        if (store_all(host, tmpl, record.get()) != 0) return;
         packed = std::string(record.bytes());
     }
     check_walk(scan, packed);
     HostRecord host(layout);
     host.prepare_fetch();
-    BoundCall call(require_export("SS_FETCHALL"));
-    call.bind_string(0, packed);
-    call.bind_string(1, tmpl);
-    call.bind_word(2, reinterpret_cast<std::uintptr_t>(host.address()));
-    require(call.invoke() == 0);
+    require(fetch_all(packed, tmpl, host) == 0);
     std::vector<std::string> fetched = host.values();
     std::size_t i = 0;
     for (const HostRun &run : layout.runs)
