@@ -1,5 +1,6 @@
 // tallow: every export of TALLOW11 from the shell, on strings, streams and record files.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -33,6 +34,9 @@ int main(int argc, char **argv) {
         return f.status;
     } catch (const std::bad_alloc &) {
         std::cerr << "tallow: out of memory\n";
+        return cli::kExitUsage;
+    } catch (const std::exception &e) {
+        std::cerr << "tallow: " << e.what() << '\n';
         return cli::kExitUsage;
     }
     return cli::kExitOk;

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
+#include "cli/bound_call.h"
 #include "cli/escapes.h"
 #include "cli/failure.h"
+#include "cli/host_record.h"
 #include "cli/line_io.h"
 #include "cli/numbers.h"
+#include "cli/stream.h"
 #include "cli/template_layout.h"
+#include "frame/export_table.h"
 #include "support.h"
 
 namespace tallow::cli {
@@ -235,6 +241,93 @@ TEST_F(CliLines, LongLinesAcrossBufferRefills) {
     lines = lines_of("x\n" + std::string(kMaxLine + 1, 'z'), last, number);
     EXPECT_EQ(last, LineReader::Status::TooLong);
     EXPECT_EQ(number, 2u);
+}
+
+// A file of the given bytes, removed when the test ends.
+class TempFile {
+public:
+    explicit TempFile(const std::string &bytes) : path_(::testing::TempDir() + "tallow-parts-XXXXXX") {
+        int fd = ::mkstemp(path_.data());
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+    ~TempFile() { ::unlink(path_.c_str()); }
+    const std::string &path() const { return path_; }
+    std::string text() const {
+        std::string bytes;
+        FILE *f = std::fopen(path_.c_str(), "rb");
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+        std::fclose(f);
+        return bytes;
+    }
+
+private:
+    std::string path_;
+};
+
+using CliResources = test::LeakCheck;
+
+// Runs DS_GETFIELD field 2 over `input` in stream mode; the output, and the usage error
+// that ended the run, if any.
+std::pair<std::string, std::string> get_field_2(const std::string &input) {
+    TempFile in(input), out("");
+    std::string message;
+    {
+        BoundCall call(require_export("DS_GETFIELD"));
+        call.bind_string(1, ",");
+        call.bind_int16(2, 2);
+        int in_fd = ::open(in.path().c_str(), O_RDONLY);
+        int out_fd = ::open(out.path().c_str(), O_WRONLY);
+        Output output(out_fd);
+        message = usage_message([&] { run_stream(call, 0, std::nullopt, in_fd, output); });
+        output.flush();
+        ::close(in_fd);
+        ::close(out_fd);
+    }
+    return {out.text(), message};
+}
+
+TEST_F(CliResources, StreamModeFreesEveryResultAndItsVariable) {
+    EXPECT_EQ(get_field_2("a,b\nc,d\ne\n"), std::make_pair(std::string("b\nd\n\n"), std::string()));
+    // a result the host cannot make reads as empty, and the run goes on
+    tallow_fail_call(TALLOW_FAULT_STR_TEMP, 2);
+    EXPECT_EQ(get_field_2("a,b\nc,d\ne,f\n").first, "b\n\nf\n");
+    // a line too long ends the run after the earlier results, and takes nothing with it
+    auto [out, message] = get_field_2("a,b\n" + std::string(kMaxLine + 1, ',') + "\n");
+    EXPECT_EQ(out, "b\n");
+    EXPECT_EQ(message, "line 2 is longer than 65535 bytes, more than a host string holds");
+}
+
+TEST_F(CliResources, HostRecordsPackAndUnpackWithNothingLeft) {
+    if (frame::find_export("SS_STOREALL") == nullptr || frame::find_export("SS_FETCHALL") == nullptr)
+        GTEST_SKIP() << "whole-record functions not built yet";
+    const std::string tmpl = "%$*5A2$$";
+    HostLayout layout = lay_out_host_record(scan_template(tmpl, TemplateEnd::FirstZero));
+    const std::vector<std::string> values = {"\x07\0"s, "AB", "one", "", "three"};
+    std::string packed;
+    {
+        HostRecord host(layout);
+        host.store(values);
+        test::Var record;
+        ASSERT_EQ(store_all(host, tmpl, record), 0);
+        packed = record.text();
+        EXPECT_EQ(packed, "\x07\0\x02\0AB\x03\0one\0\0\x05\0three"s);
+        tallow_fail_call(TALLOW_FAULT_MEM_ALLOC, 1);
+        EXPECT_EQ(store_all(host, tmpl, record), -3);
+        EXPECT_EQ(record.text(), packed);
+    }
+    {
+        HostRecord host(layout);
+        host.prepare_fetch();
+        ASSERT_EQ(fetch_all(packed, tmpl, host), 0);
+        EXPECT_EQ(host.values(), (std::vector<std::string>{"\x07\0"s, "AB   ", "one", "", "three"}));
+    }
+    {
+        HostRecord host(layout);
+        host.prepare_fetch();
+        tallow_fail_call(TALLOW_FAULT_STR_ASSIGN, 2);
+        EXPECT_EQ(fetch_all(packed, tmpl, host), -3);
+    }
 }
 
 }  // namespace
