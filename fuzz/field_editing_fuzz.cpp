@@ -9,20 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 
 namespace {
 
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-
-std::string take(HostString h) {
-    const char *data = tallow_str_data(h);
-    std::string bytes = data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-    tallow_str_free(h);
-    return bytes;
-}
+using tallow::fuzz::require;
+using tallow::fuzz::take;
 
 using Fields = std::vector<std::string>;
 

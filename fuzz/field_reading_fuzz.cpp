@@ -7,18 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 
 namespace {
 
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-
-std::string text_of(HostString h) {
-    const char *data = tallow_str_data(h);
-    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-}
+using tallow::fuzz::require;
+using tallow::fuzz::text_of;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
 #include "record/template_reader.h"
+#include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/testing.h"
 
@@ -22,14 +23,8 @@ using namespace tallow::record;
 
 namespace {
 
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-
-std::string text_of(HostString h) {
-    const char *data = tallow_str_data(h);
-    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-}
+using tallow::fuzz::require;
+using tallow::fuzz::text_of;
 
 const std::uint8_t *bytes_of(const std::string &s) { return reinterpret_cast<const std::uint8_t *>(s.data()); }
 

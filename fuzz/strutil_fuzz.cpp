@@ -10,25 +10,15 @@
 #include <string>
 
 #include "strutil/char_set.h"
+#include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/testing.h"
 
 namespace {
 
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-
-std::string text_of(HostString h) {
-    const char *data = tallow_str_data(h);
-    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-}
-
-std::string take(HostString h) {
-    std::string bytes = text_of(h);
-    tallow_str_free(h);
-    return bytes;
-}
+using tallow::fuzz::require;
+using tallow::fuzz::take;
+using tallow::fuzz::text_of;
 
 std::uint16_t pos_in(char c, const std::string &set) {
     return tallow::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()),
