@@ -4,7 +4,6 @@
 // with SS_FETCHALL, must give back the values it was made from, with no string left over.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,14 +12,12 @@
 #include "cli/host_record.h"
 #include "cli/record_picture.h"
 #include "cli/template_layout.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace tallow::cli;
-
-void require(bool ok) {
-    if (!ok) std::abort();
-}
+using tallow::fuzz::require;
 
 void check_walk(const TemplateScan &scan, const std::string &record) {
     RecordWalk walk = walk_record(scan, record);
