@@ -151,6 +151,22 @@ TEST_F(HostStore, RunsLieInOnePageTwoApart) {
     EXPECT_EQ(tallow_str_run(32769), 0u);
 }
 
+TEST_F(HostStore, HostNewRunMakesVariablesTwoApartAndFailsAsHostNew) {
+    std::size_t before = tallow_str_count();
+    HostString first = host_str_new_run(3);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(tallow_str_count(), before + 3);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(host::store_kind(first + 2 * k), host::Kind::Variable);
+        EXPECT_EQ(tallow_str_len(first + 2 * k), 0);
+        tallow_str_free(first + 2 * k);
+    }
+    EXPECT_EQ(host_str_new_run(0), 0u);
+    tallow_fail_call(TALLOW_FAULT_STR_NEW, 1);
+    EXPECT_EQ(host_str_new_run(2), 0u);
+    EXPECT_EQ(tallow_str_count(), before);
+}
+
 TEST_F(HostStore, PagesOfLiveHandlesExist) {
     Var v("x");
     EXPECT_TRUE(host::store_page_exists(v));
