@@ -12,8 +12,8 @@ namespace {
 const ExportEntry table[] = {
     TALLOW_EXPORT(1, WEP, "exit_code"),
 
-    // TALLOW_EXPORT(5, SS_STOREALL, "host_record template record"),
-    // TALLOW_EXPORT(6, SS_FETCHALL, "record template host_record"),
+    TALLOW_EXPORT(5, SS_STOREALL, "host_record template record"),
+    TALLOW_EXPORT(6, SS_FETCHALL, "record template host_record"),
     TALLOW_EXPORT(7, SS_STOREITEM, "record template item_no type_code value"),
     TALLOW_EXPORT(8, SS_FETCHITEM, "record template item_no type_code value"),
     TALLOW_EXPORT(9, SS_PIECECOUNT, "template"),

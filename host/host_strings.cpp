@@ -1,5 +1,6 @@
-// The seven host string services over the embedded store. Calls made here come from the
-// exports, so they are the ones that failure arrangements count.
+// The seven host string services over the embedded store, and the run of new strings
+// behind one string slot. Calls made here come from the exports, so they are the ones
+// that failure arrangements count.
 #include "host/host_strings.h"
 
 #include "host/string_store.h"
@@ -22,6 +23,11 @@ int host_str_assign(HostString *h, const void *bytes, std::uint16_t len) noexcep
 HostString host_str_new(const void *bytes, std::uint16_t len) noexcept {
     if (platform::fault_due(TALLOW_FAULT_STR_NEW)) return 0;
     return host::store_new(bytes, len, Kind::Variable);
+}
+
+HostString host_str_new_run(std::uint16_t count) noexcept {
+    if (platform::fault_due(TALLOW_FAULT_STR_NEW)) return 0;
+    return host::store_run(count);
 }
 
 void host_str_free(HostString h) noexcept { host::store_release(h); }

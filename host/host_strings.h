@@ -27,6 +27,13 @@ int host_str_assign(HostString *h, const void *bytes, std::uint16_t len) noexcep
 // program to keep in a string slot; the null handle on failure.
 HostString host_str_new(const void *bytes, std::uint16_t len) noexcept;
 
+// A run of `count` new empty string variables in one page, their handles 2 apart in
+// the low half: the strings behind one string slot of a host record, for the program
+// to keep in that slot. The first handle, or the null handle on failure (count 0 or
+// above 32768, the host out of strings). Counted and failed by the failure arrangements
+// as host_str_new.
+HostString host_str_new_run(std::uint16_t count) noexcept;
+
 // Releases the string's bytes; the variable stays alive and reads as empty.
 void host_str_free(HostString h) noexcept;
 

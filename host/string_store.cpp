@@ -1,6 +1,8 @@
 // Slots in pages of 32768, each page a table of lazily made chunks. Ended slots wait in
 // a queue before they are issued again, so that a freed handle keeps reading as empty
-// for a good while instead of naming the next string at once.
+// for a good while instead of naming the next string at once. Runs come from the bump
+// pointer only; a page whose strings have all ended is filled again from its start, so
+// the store grows with the strings alive at once, not with the strings ever made.
 #include "host/string_store.h"
 
 #include <atomic>
@@ -18,6 +20,7 @@ struct Slot {
     std::uint32_t capacity = 0;
     std::uint16_t len = 0;
     Kind kind = Kind::Free;
+    bool queued = false;  // its handle waits in the queue of ended slots
 };
 
 constexpr std::uint32_t kChunkSlots = 256;
@@ -37,9 +40,12 @@ std::atomic<Page *> pages[kPages] = {};
 std::atomic<std::size_t> live{0};
 
 std::mutex table_mutex;                // guards everything below and slot kinds
-std::uint32_t current_page = 0;        // page being filled; 0 before the first string
+std::uint32_t top_page = 0;            // highest page made; 0 before the first string
+std::uint32_t current_page = 0;        // page being filled by the bump pointer
 std::uint32_t next_slot = kPageSlots;  // next never-issued slot of current_page
-std::deque<HostString> ended;          // slots ready to be issued again, oldest first
+std::uint32_t page_live[kPages] = {};  // live strings in each page
+std::deque<HostString> ended;          // slots that may be issued again, oldest first;
+                                       // entries are checked when taken (see reusable)
 
 HostString handle_of(std::uint32_t page, std::uint32_t slot) {
     return static_cast<HostString>(page << 16 | slot << 1);
@@ -74,37 +80,76 @@ bool ensure_chunks(std::uint32_t page, std::uint32_t first, std::uint32_t count)
     return true;
 }
 
-// Starts a fresh page, handing the unissued rest of the current one to the queue.
+// Queues an ended slot once: a slot already waiting keeps its place. May throw
+// std::bad_alloc, and then the slot waits for its page to be taken up again.
+void enqueue(HostString h) {
+    Slot *s = slot_of(h);
+    if (s->queued) return;
+    ended.push_back(h);
+    s->queued = true;
+}
+
+// True when a queued slot may be issued: it is free, and not ahead of the bump pointer
+// of the page being filled (a page taken up again is issued from its start).
+bool reusable(HostString h) noexcept {
+    Slot *s = slot_of(h);
+    std::uint32_t page = h >> 16, index = (h & 0xFFFF) >> 1;
+    return s != nullptr && s->kind == Kind::Free && (page != current_page || index < next_slot);
+}
+
+// The oldest queued slot that may be issued, or 0; stale entries are dropped on the way.
+HostString take_ended() noexcept {
+    while (!ended.empty()) {
+        HostString h = ended.front();
+        ended.pop_front();
+        slot_of(h)->queued = false;
+        if (reusable(h)) return h;
+    }
+    return 0;
+}
+
+// Moves the bump pointer to a page with no live string, or to a new page when none has
+// emptied; the unissued rest of the page left behind goes to the queue. Taking up dead
+// pages again keeps a program that makes and ends runs from growing the store without end.
 bool open_page() noexcept {
-    if (current_page + 1 >= kPages) return false;
-    auto *p = new (std::nothrow) Page{};
-    if (p == nullptr) return false;
+    std::uint32_t target = 0;
+    for (std::uint32_t p = 1; p <= top_page && target == 0; ++p)
+        if (p != current_page && page_live[p] == 0) target = p;
+    if (target == 0) {
+        if (top_page + 1 >= kPages) return false;
+        auto *fresh = new (std::nothrow) Page{};
+        if (fresh == nullptr) return false;
+        target = ++top_page;
+        pages[target].store(fresh, std::memory_order_release);
+    }
     try {
         for (; current_page != 0 && next_slot < kPageSlots; ++next_slot)
-            if (ensure_chunks(current_page, next_slot, 1)) ended.push_back(handle_of(current_page, next_slot));
+            if (ensure_chunks(current_page, next_slot, 1)) enqueue(handle_of(current_page, next_slot));
     } catch (...) {
-        // a slot that finds no place in the queue is simply never issued
+        // a slot that finds no place in the queue waits for its page to be taken up again
     }
-    pages[++current_page].store(p, std::memory_order_release);
+    current_page = target;
     next_slot = 0;
     return true;
 }
 
 // Issues `count` consecutive slots of one page as `kind`; the first handle, or 0.
-// Needs the mutex.
+// A single slot comes from the queue once enough ended slots wait there, runs and other
+// single slots from the bump pointer. Needs the mutex.
 HostString issue(std::uint32_t count, Kind kind) noexcept {
-    HostString first = 0;
-    bool page_full = kPageSlots - next_slot < count;
-    if (count == 1 && (ended.size() > kReuseDelay || (page_full && !ended.empty() && !open_page()))) {
-        first = ended.front();
-        ended.pop_front();
-    } else {
-        if (kPageSlots - next_slot < count && !open_page()) return 0;
-        if (!ensure_chunks(current_page, next_slot, count)) return 0;
-        first = handle_of(current_page, next_slot);
-        next_slot += count;
+    HostString first = count == 1 && ended.size() > kReuseDelay ? take_ended() : 0;
+    if (first == 0) {
+        bool room = kPageSlots - next_slot >= count || open_page();
+        if (!room && count == 1) first = take_ended();  // out of pages: any ended slot
+        if (!room && first == 0) return 0;
+        if (room) {
+            if (!ensure_chunks(current_page, next_slot, count)) return 0;
+            first = handle_of(current_page, next_slot);
+            next_slot += count;
+        }
     }
     for (std::uint32_t i = 0; i < count; ++i) slot_of(first + 2 * i)->kind = kind;
+    page_live[first >> 16] += count;
     live.fetch_add(count, std::memory_order_relaxed);
     return first;
 }
@@ -146,12 +191,15 @@ void store_end(HostString h) noexcept {
     Slot *s = live_slot(h);
     if (s == nullptr) return;
     std::free(s->bytes);
+    bool queued = s->queued;
     *s = Slot{};
+    s->queued = queued;
+    --page_live[h >> 16];
     live.fetch_sub(1, std::memory_order_relaxed);
     try {
-        ended.push_back(h);
+        enqueue(h);
     } catch (...) {
-        // the slot is lost to reuse, nothing else
+        // the slot waits for its page to be taken up again
     }
 }
 
@@ -202,5 +250,10 @@ bool store_page_exists(HostString h) noexcept {
 }
 
 std::size_t store_live_count() noexcept { return live.load(std::memory_order_relaxed); }
+
+std::uint32_t store_page_count() noexcept {
+    std::lock_guard<std::mutex> guard(table_mutex);
+    return top_page;
+}
 
 }  // namespace tallow::host

@@ -59,4 +59,8 @@ bool store_page_exists(HostString h) noexcept;
 // Strings alive: variables and temporaries not yet ended.
 std::size_t store_live_count() noexcept;
 
+// Pages made so far. Pages whose strings have all ended are taken up again before a new
+// one is made, so this stays bounded by the strings alive at once.
+std::uint32_t store_page_count() noexcept;
+
 }  // namespace tallow::host

@@ -151,6 +151,22 @@ TEST_F(HostStore, RunsLieInOnePageTwoApart) {
     EXPECT_EQ(tallow_str_run(32769), 0u);
 }
 
+TEST_F(HostStore, HostNewRunMakesVariablesTwoApartAndFailsAsHostNew) {
+    std::size_t before = tallow_str_count();
+    HostString first = host_str_new_run(3);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(tallow_str_count(), before + 3);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(host::store_kind(first + 2 * k), host::Kind::Variable);
+        EXPECT_EQ(tallow_str_len(first + 2 * k), 0);
+        tallow_str_free(first + 2 * k);
+    }
+    EXPECT_EQ(host_str_new_run(0), 0u);
+    tallow_fail_call(TALLOW_FAULT_STR_NEW, 1);
+    EXPECT_EQ(host_str_new_run(2), 0u);
+    EXPECT_EQ(tallow_str_count(), before);
+}
+
 TEST_F(HostStore, PagesOfLiveHandlesExist) {
     Var v("x");
     EXPECT_TRUE(host::store_page_exists(v));
@@ -219,6 +235,53 @@ TEST(HostStoreThreads, SeveralThreadsEachOnTheirOwnStrings) {
     for (int t = 0; t < 8; ++t) threads.emplace_back(work, t);
     for (auto &t : threads) t.join();
     EXPECT_EQ(tallow_str_count(), before);
+}
+
+}  // namespace
+}  // namespace tallow
+
+namespace tallow {
+namespace {
+
+TEST(HostStoreGrowth, EndedRunsAndStringsDoNotGrowTheStore) {
+    std::size_t before = tallow_str_count();
+    std::uint32_t pages = host::store_page_count();
+    for (int i = 0; i < 200000; ++i) {  // 400000 strings made, 2 alive at a time
+        HostString run = tallow_str_run(2);
+        ASSERT_NE(run, 0u);
+        HostString h = run;
+        ASSERT_EQ(host_str_assign(&h, "x", 1), 0);
+        tallow_str_free(run);
+        tallow_str_free(run + 2);
+        HostString single = host_str_temp("t", 1);
+        ASSERT_NE(single, 0u);
+        tallow_str_free(single);
+    }
+    EXPECT_LE(host::store_page_count(), pages + 3);
+    EXPECT_EQ(tallow_str_count(), before);
+}
+
+TEST(HostStoreGrowth, PagesTakenUpAgainNeverHandOutALiveSlot) {
+    std::vector<HostString> alive;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 12000; ++i) {
+            HostString run = tallow_str_run(3);
+            ASSERT_NE(run, 0u);
+            for (HostString k = 0; k < 3; ++k) {
+                HostString h = run + 2 * k;
+                std::string bytes = std::to_string(h);
+                ASSERT_EQ(host_str_assign(&h, bytes.data(), static_cast<std::uint16_t>(bytes.size())), 0);
+                if (i % 7 == 0 && k == 1) alive.push_back(h);
+                else tallow_str_free(h);
+            }
+            HostString single = tallow_str_new("s", 1);
+            if (i % 11 == 0) alive.push_back(single);
+            else tallow_str_free(single);
+        }
+        for (HostString h : alive)
+            ASSERT_EQ(test::text_of(h), h == 0 ? "" : (tallow_str_len(h) == 1 ? "s" : std::to_string(h)));
+    }
+    for (HostString h : alive) tallow_str_free(h);
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ TALLOW_API int16_t WEP(int16_t exit_code);
 TALLOW_API int16_t ___EXPORTEDSTUB(void);
 
 /* Record strings */
+/* A host record is an address inside a block of tallow_block_new whose fields follow one
+   another as the template describes them: numbers as stored, a `$*n` field as n bytes
+   padded with spaces, and a `$` entry as 4-byte string slots (a handle, low half first;
+   with an array prefix An, the first of n handles 2 apart, as tallow_str_run makes them).
+   SS_STOREALL replaces `record` with the packed record string; SS_FETCHALL fills the host
+   record from `record`, putting new strings into null slots (the program frees them).
+   Both return 0 or a result code: -1 template or host record unusable, -2 record string
+   too short, -3 out of memory, 456 address in no block, 503/504 damaged string,
+   3034 `record` is the null handle. */
 TALLOW_API int16_t    SS_STOREALL(void *host_record, HostString tmpl, HostString record);
 TALLOW_API int16_t    SS_FETCHALL(HostString record, HostString tmpl, void *host_record);
 TALLOW_API int16_t    SS_STOREITEM(HostString record, HostString tmpl, const int16_t *item_no,
