@@ -38,10 +38,14 @@ std::array<std::uint8_t, 256> translation_map(HostBytes from, HostBytes to) noex
 // and pairs can swap bytes. The null handle when the sets differ in length (before
 // anything is made), when `s` is empty, or when the host cannot make the temporary.
 HostString US_TRANSLATE(HostString s, HostString from_set, HostString to_set) {
-    if (host_str_len(from_set) != host_str_len(to_set)) return 0;
+    std::uint16_t a = host_str_len(from_set);
+    if (a != host_str_len(to_set)) return 0;
     Temporary t = make_temporary(host_str_len(s));
     if (t.handle == 0) return 0;
     HostBytes src = host_bytes(s), from = host_bytes(from_set), to = host_bytes(to_set);
+    // The sets hold the a members compared above: a handle that named no string then
+    // may name the temporary now.
+    from.len = to.len = std::min({a, from.len, to.len});
     std::uint16_t n = std::min(src.len, t.len);
     if (n < kCharSetTableLookups) {
         for (std::uint16_t i = 0; i < n; ++i) t.data[i] = translated(src.data[i], from, to);

@@ -174,6 +174,23 @@ TEST_F(StrutilFilter, TranslateSetsOfDifferentLengthsMakeNothing) {
     EXPECT_EQ(US_TRANSLATE(0, 0, 0), 0u);
 }
 
+// The set lengths are compared before the temporary is made. A from-set handle that
+// named no string then, and that the temporary takes, still holds no member: the sets
+// stay of the length compared, and the text is copied.
+TEST_F(StrutilFilter, TranslateSetsKeepTheLengthsCompared) {
+    const std::string texts[] = {"a\0b"s, repeat("\0"s, 40)};
+    for (const std::string &text : texts) {
+        for (bool from_is_next : {true, false}) {
+            Var s(text), probe("p");
+            HostString next = probe.h() + 2;  // the handle the store issues next
+            HostString from = from_is_next ? next : 0, to = from_is_next ? 0 : next;
+            HostString result = US_TRANSLATE(s, from, to);
+            ASSERT_EQ(result, next) << "the temporary took the next handle";
+            EXPECT_EQ(take(result), text) << text.size() << (from_is_next ? " from" : " to");
+        }
+    }
+}
+
 TEST_F(StrutilFilter, TranslateFailsCleanly) {
     Var s(repeat("abc", 100)), from("abc"), to("xyz");
     tallow_fail_call(TALLOW_FAULT_STR_TEMP, 1);
