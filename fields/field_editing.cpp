@@ -19,7 +19,12 @@ constexpr std::uint32_t kLongestString = 65535;
 // The pieces of an edited string, in order: the first `head` bytes of the source; a
 // delimiter when `head_joined`; `fill` more delimiters; the new value when `value`; a
 // delimiter when `tail_joined`; then `tail` bytes of the source from offset `tail_at`.
+// The lengths of the delimiter and the new value are those read when the pieces were
+// chosen: an argument that named no string then may name the result once it is made,
+// and must still count as empty.
 struct Pieces {
+    std::uint16_t delimiter_len = 0;
+    std::uint16_t value_len = 0;
     std::uint16_t head = 0;
     bool head_joined = false;
     std::uint16_t fill = 0;
@@ -31,9 +36,9 @@ struct Pieces {
 
 // The exact length of the pieces, computed wide: the filler is below 32767 delimiters, so
 // the length stays below 32768 * 65535 + 3 * 65535 and fits in 32 bits.
-std::uint32_t length_of(const Pieces &p, std::uint16_t delimiter_len, std::uint16_t value_len) noexcept {
+std::uint32_t length_of(const Pieces &p) noexcept {
     std::uint32_t delimiters = std::uint32_t{p.fill} + (p.head_joined ? 1u : 0u) + (p.tail_joined ? 1u : 0u);
-    return std::uint32_t{p.head} + delimiters * delimiter_len + (p.value ? value_len : 0u) + p.tail;
+    return std::uint32_t{p.head} + delimiters * p.delimiter_len + (p.value ? p.value_len : 0u) + p.tail;
 }
 
 // Copies `len` bytes to `out`; the place after them.
@@ -61,6 +66,8 @@ HostString assemble(HostString source, HostString delimiter, HostString new_valu
     HostString result = host_str_temp(nullptr, static_cast<std::uint16_t>(len));
     if (result == 0) return 0;
     HostBytes s = host_bytes(source), d = host_bytes(delimiter), v = host_bytes(new_value);
+    d.len = p.delimiter_len;
+    v.len = p.value_len;
     std::uint8_t *out = host_str_ptr(result);
     out = put(out, s.data, p.head);
     out = repeat(out, d, p.fill + (p.head_joined ? 1u : 0u));
@@ -118,8 +125,10 @@ HostString DS_PUTFIELD(HostString source, HostString delimiter, const int16_t *f
             fill_to_field(s, d, f, p);
         }
     }
+    p.delimiter_len = d.len;
+    p.value_len = value_len;
     p = around_value(p);
-    return assemble(source, delimiter, new_value, p, length_of(p, d.len, value_len));
+    return assemble(source, delimiter, new_value, p, length_of(p));
 }
 
 // A temporary holding `source` with `new_value` inserted as field `field_no`, before the
@@ -146,8 +155,10 @@ HostString DS_INSERTFIELD(HostString source, HostString delimiter, const int16_t
             fill_to_field(s, d, f, p);
         }
     }
+    p.delimiter_len = d.len;
+    p.value_len = value_len;
     p = around_value(p);
-    return assemble(source, delimiter, new_value, p, length_of(p, d.len, value_len));
+    return assemble(source, delimiter, new_value, p, length_of(p));
 }
 
 // A temporary holding `source` without field `field_no` and one delimiter next to it.
@@ -167,7 +178,8 @@ HostString DS_REMOVEFIELD(HostString source, HostString delimiter, const int16_t
         tail_after_field(s, d, static_cast<std::uint16_t>(before + d.len), p);
     }
     p.tail_joined = p.head != 0 && p.tail != 0;
-    std::uint32_t len = length_of(p, d.len, 0);
+    p.delimiter_len = d.len;
+    std::uint32_t len = length_of(p);
     if (len == 0) return 0;
     return assemble(source, delimiter, 0, p, len);
 }

@@ -36,6 +36,7 @@ HostString DS_REPLACEDLMS(HostString source, HostString old_delimiter, HostStrin
     s = host_bytes(source);
     old_d = host_bytes(old_delimiter);
     HostBytes new_d = host_bytes(new_delimiter);
+    new_d.len = new_len;  // a handle that named no string may name the result by now
     std::uint8_t *out = host_str_ptr(result);
     std::uint16_t from = 0;
     for (std::uint16_t i = 0; i < m; ++i) {

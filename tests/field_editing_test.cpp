@@ -99,6 +99,36 @@ TEST_F(FieldEditing, RemoveFieldTakesOneDelimiterWithIt) {
     });
 }
 
+// An argument that names no string reads as empty, even when the result, made later,
+// takes that very handle: the pieces keep the lengths read when they were chosen.
+TEST_F(FieldEditing, AnArgumentThatBecomesTheResultStillCountsAsEmpty) {
+    using Edit = std::function<HostString(HostString source, HostString delim, HostString value)>;
+    const int16_t one = 1, three = 3;
+    struct Case {
+        const char *what;
+        Edit edit;
+        int which;  // the argument given the next handle: 0 source, 1 delimiter, 2 value
+        std::string expected;
+    } cases[] = {
+        {"put value", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &one, v); }, 2, ",b"},
+        {"put value far", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &three, v); }, 2, "a,b,"},
+        {"insert value", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &one, v); }, 2, ",a,b"},
+        {"put delimiter", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &three, v); }, 1, "X"},
+        {"insert delimiter", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &one, v); }, 1, "X"},
+        {"put source", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &three, v); }, 0, ",,X"},
+        {"replace with", [&](HostString s, HostString d, HostString v) { return DS_REPLACEDLMS(s, d, v); }, 2, "ab"},
+    };
+    for (const Case &c : cases) {
+        Var source("a,b"), delim(","), value("X"), probe("p");
+        HostString next = probe.h() + 2;  // the handle the store issues next
+        HostString args[] = {source.h(), delim.h(), value.h()};
+        args[c.which] = next;
+        HostString r = c.edit(args[0], args[1], args[2]);
+        EXPECT_EQ(r, next) << c.what << ": the result took the next handle";
+        EXPECT_EQ(take(r), c.expected) << c.what;
+    }
+}
+
 TEST_F(FieldEditing, AValueMayBeTheSourceItself) {
     Var s("a,b"), d(",");
     int16_t two = 2, one = 1;
