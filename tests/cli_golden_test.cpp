@@ -3,6 +3,7 @@
 // a part of standard error.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -503,6 +504,32 @@ TEST_F(Golden, RecordFilesAndSizes) {
          "cannot write " + path("no/such/dir")},
     };
     check(cases);
+}
+
+// -o FILE replaces a regular file by renaming a new one over it; a link is followed to the
+// file it names and stays a link, and a pipe is written into, never replaced.
+TEST_F(Golden, RecordOutputFollowsLinksAndWritesIntoPipes) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("target"), "old");
+    ASSERT_EQ(::symlink("target", path("link").c_str()), 0);
+    Outcome linked = run({"record", "pack", "-t", "%", "5", "-o", path("link")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read(path("target")), "\x05\0"s);
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = ::open(path("pipe").c_str(), O_RDWR | O_NONBLOCK);  // keeps the pipe open for the tool
+    ASSERT_GE(reader, 0);
+    Outcome piped = run({"record", "pack", "-t", "%", "7", "-o", path("pipe")});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);
+    EXPECT_EQ(std::string(got, 2), "\x07\0"s);
+    ::close(reader);
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Golden, UnpackAsJson) {
