@@ -341,6 +341,11 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
         {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\x09\0\n"s},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
+        // a string value for a numeric item would be taken for the address of a variable
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
+         "argument 5 (value): item 1 of the template is % and needs a value such as %7"},
+        {{"call", "SS_STOREITEM", "", "&$", "1", "&", "$ab"}, "", "", 2, "item 1 of the template is & and needs"},
+        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\0\0\0\0\x02\0ab\n"s},
     };
     check(cases);
 }
