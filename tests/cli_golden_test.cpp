@@ -475,6 +475,11 @@ TEST_F(Golden, RecordResultCodesExitOne) {
          "     0  07 00                       1  %      7\n"
          "     2  01 02                       -         damaged: item 2 (&) needs 4 bytes at offset 2, 2 left\n",
          1, "item 2 (&) needs 4 bytes at offset 2, 2 left: the record string is too short or damaged"},
+        {{"record", "show", "-t", "%"}, "\x07"s,
+         "record string: 1 byte; template \"%\": 1 item\n\n"
+         "offset  bytes                    item  type   value\n"
+         "     0  07                          -         damaged: item 1 (%) needs 2 bytes at offset 0, 1 left\n",
+         1, "item 1 (%) needs 2 bytes at offset 0, 1 left"},
     };
     check(cases);
 }
