@@ -257,6 +257,9 @@ TEST_F(Golden, UsageErrors) {
     const Case cases[] = {
         {{}, "", "", 2, "A subcommand is required"},
         {{"fields"}, "", "", 2, "tallow: "},
+        {{"fields"}, "", "", 2, "tallow: unknown command 'fields' (see tallow --help)"},
+        {{"field", "gett", "-n", "1", "a"}, "", "", 2, "tallow: unknown command 'field gett' (see tallow field --help)"},
+        {{"record"}, "", "", 2, "A subcommand is required"},
         {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "--field is required"},
         {{"field", "get", "-d", ",", "-n", "70000", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
         {{"field", "get", "-d", ",", "-n", "2x", "a"}, "", "", 2, "bad number '2x' for -n"},
