@@ -16,6 +16,7 @@
 #include "cli/line_io.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
+#include "cli/template_layout.h"
 
 namespace tallow::cli {
 namespace {
@@ -137,6 +138,31 @@ void bind_argument(BoundCall &call, std::size_t i, const std::string &text, bool
     held.before = held.now();
 }
 
+// The index of the argument named `name`; arg_count when the export has none.
+std::size_t arg_index(const frame::ExportEntry &e, std::string_view name) {
+    std::size_t i = 0;
+    while (i < e.arg_count && arg_name(e, i) != name) ++i;
+    return i;
+}
+
+// A string value handed for a numeric item is taken by the export for the address of the
+// caller's variable and written or read through: refused when the template names item
+// item_no numeric.
+void check_value_suits_item(const frame::ExportEntry &e, const std::vector<std::string> &words,
+                            const std::vector<Held> &held) {
+    std::size_t value = arg_index(e, "value"), tmpl = arg_index(e, "template"), item = arg_index(e, "item_no");
+    if (value == e.arg_count || tmpl == e.arg_count || item == e.arg_count) return;
+    if (held[value].kind != ArgKind::Value || held[value].value_type.numeric()) return;
+    std::string what = "argument " + std::to_string(value + 1) + " (value)";
+    std::int16_t number = parse_int16(words[item + 1], what);
+    if (number < 1) return;
+    TemplateScan scan = scan_template(held[tmpl].string.bytes(), TemplateEnd::Length);
+    const ItemType *type = item_type(scan, static_cast<std::uint32_t>(number));
+    if (type != nullptr && type->numeric())
+        usage_error(what + ": item " + std::to_string(number) + " of the template is " + type->text() +
+                    " and needs a value such as " + type->text() + "7");
+}
+
 struct CallGiven {
     bool escapes = false;
     std::vector<std::string> words;  // NAME ARG...
@@ -155,6 +181,7 @@ void call_export(const CallGiven &g) {
                     std::to_string(given) + " given");
     std::vector<Held> held(e.arg_count);
     for (std::size_t i = 0; i < e.arg_count; ++i) bind_argument(call, i, g.words[i + 1], g.escapes, held[i]);
+    check_value_suits_item(e, g.words, held);
 
     Output out(STDOUT_FILENO);
     write_result(call, call.invoke(), out);

@@ -3,10 +3,31 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "frame/module.h"
+
+namespace {
+
+// When the command line named a command group but an unknown command of it ("tallow field
+// gett"), the message that says so; CLI11 reports only that a command is required.
+std::string unknown_command(const CLI::App &app) {
+    const CLI::App *at = &app;
+    std::string path = "tallow";
+    while (!at->get_subcommands().empty()) {
+        at = at->get_subcommands().front();
+        path += " " + at->get_name();
+    }
+    std::vector<std::string> rest = at->remaining();
+    if (at->get_require_subcommand_min() == 0 || rest.empty()) return "";
+    std::string named = path == "tallow" ? rest.front() : path.substr(7) + " " + rest.front();
+    return "tallow: unknown command '" + named + "' (see " + path + " --help)\n";
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     using namespace tallow;
@@ -28,6 +49,10 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
+        if (std::string unknown = unknown_command(app); !unknown.empty() && dynamic_cast<const CLI::RequiredError *>(&e)) {
+            std::cerr << unknown;
+            return cli::kExitUsage;
+        }
         return app.exit(e) == 0 ? cli::kExitOk : cli::kExitUsage;
     } catch (const cli::Failure &f) {
         std::cerr << "tallow: " << f.message << '\n';

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +47,16 @@ struct Descriptor {
     }
 };
 
+// Writes `bytes` into the existing file at `path` that is not a regular file (a device or a
+// pipe), which renaming a new file over it would replace rather than write.
+void write_into(const std::string &path, std::string_view bytes) {
+    Descriptor file{::open(path.c_str(), O_WRONLY | O_CLOEXEC)};
+    if (file.fd < 0) usage_error("cannot write " + path + ": " + std::strerror(errno));
+    Output out(file.fd);
+    out.write(bytes);
+    if (!out.flush()) usage_error("cannot write " + path + ": " + std::strerror(out.error()) + "; the output may be incomplete");
+}
+
 }  // namespace
 
 std::string read_record(const std::string &path) {
@@ -64,15 +75,21 @@ void write_record(const std::string &path, std::string_view bytes) {
     }
     // a file of the same mode as the one replaced, or of the usual mode for a new file
     mode_t mode = 0666;
+    std::string target = path;  // a link is followed: the file it names is replaced, the link stays
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) return write_into(path, bytes);
         mode = old.st_mode & 07777;
+        if (char *real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
     }
-    std::vector<char> temp(path.begin(), path.end());
+    std::vector<char> temp(target.begin(), target.end());
     for (char c : std::string_view(".tallow-XXXXXX")) temp.push_back(c);
     temp.push_back('\0');
     auto fail = [&](const char *step) {
@@ -92,7 +109,7 @@ void write_record(const std::string &path, std::string_view bytes) {
     int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) fail("close");
-    if (::rename(temp.data(), path.c_str()) != 0) fail("rename");
+    if (::rename(temp.data(), target.c_str()) != 0) fail("rename");
 }
 
 }  // namespace tallow::cli

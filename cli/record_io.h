@@ -14,7 +14,8 @@ std::string read_record(const std::string &path);
 
 // Writes `bytes` to standard output when `path` is empty or "-", else to the file at
 // `path`, which is replaced only once all bytes are written (a new file is written beside
-// it and renamed over it), so that a failed write never leaves a half-written file.
+// it and renamed over it), so that a failed write never leaves a half-written file. A link
+// is followed to the file it names; a device or a pipe is written into directly.
 void write_record(const std::string &path, std::string_view bytes);
 
 }  // namespace tallow::cli

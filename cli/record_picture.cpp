@@ -41,7 +41,7 @@ void draw(std::string &picture, std::uint32_t offset, std::string_view bytes, co
 std::string record_picture(std::string_view tmpl, const TemplateScan &scan, std::string_view record, RecordWalk &walk) {
     walk = walk_record(scan, record);
     std::uint32_t items = scan.record_items();
-    std::string picture = "record string: " + std::to_string(record.size()) + " bytes; template " + quote_bytes(tmpl) +
+    std::string picture = "record string: " + std::to_string(record.size()) + (record.size() == 1 ? " byte; template " : " bytes; template ") + quote_bytes(tmpl) +
                           ": " + std::to_string(items) + (items == 1 ? " item\n\n" : " items\n\n");
     picture += "offset  " + padded_right("bytes", kBytesWidth) + "  item  type   value\n";
     for (const RecordItem &item : walk.items) {

@@ -3,6 +3,7 @@
 // a part of standard error.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +257,9 @@ TEST_F(Golden, UsageErrors) {
     const Case cases[] = {
         {{}, "", "", 2, "A subcommand is required"},
         {{"fields"}, "", "", 2, "tallow: "},
+        {{"fields"}, "", "", 2, "tallow: unknown command 'fields' (see tallow --help)"},
+        {{"field", "gett", "-n", "1", "a"}, "", "", 2, "tallow: unknown command 'field gett' (see tallow field --help)"},
+        {{"record"}, "", "", 2, "A subcommand is required"},
         {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "--field is required"},
         {{"field", "get", "-d", ",", "-n", "70000", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
         {{"field", "get", "-d", ",", "-n", "2x", "a"}, "", "", 2, "bad number '2x' for -n"},
@@ -340,6 +344,11 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
         {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\x09\0\n"s},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
+        // a string value for a numeric item would be taken for the address of a variable
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
+         "argument 5 (value): item 1 of the template is % and needs a value such as %7"},
+        {{"call", "SS_STOREITEM", "", "&$", "1", "&", "$ab"}, "", "", 2, "item 1 of the template is & and needs"},
+        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\0\0\0\0\x02\0ab\n"s},
     };
     check(cases);
 }
@@ -469,6 +478,11 @@ TEST_F(Golden, RecordResultCodesExitOne) {
          "     0  07 00                       1  %      7\n"
          "     2  01 02                       -         damaged: item 2 (&) needs 4 bytes at offset 2, 2 left\n",
          1, "item 2 (&) needs 4 bytes at offset 2, 2 left: the record string is too short or damaged"},
+        {{"record", "show", "-t", "%"}, "\x07"s,
+         "record string: 1 byte; template \"%\": 1 item\n\n"
+         "offset  bytes                    item  type   value\n"
+         "     0  07                          -         damaged: item 1 (%) needs 2 bytes at offset 0, 1 left\n",
+         1, "item 1 (%) needs 2 bytes at offset 0, 1 left"},
     };
     check(cases);
 }
@@ -503,6 +517,32 @@ TEST_F(Golden, RecordFilesAndSizes) {
          "cannot write " + path("no/such/dir")},
     };
     check(cases);
+}
+
+// -o FILE replaces a regular file by renaming a new one over it; a link is followed to the
+// file it names and stays a link, and a pipe is written into, never replaced.
+TEST_F(Golden, RecordOutputFollowsLinksAndWritesIntoPipes) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("target"), "old");
+    ASSERT_EQ(::symlink("target", path("link").c_str()), 0);
+    Outcome linked = run({"record", "pack", "-t", "%", "5", "-o", path("link")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read(path("target")), "\x05\0"s);
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = ::open(path("pipe").c_str(), O_RDWR | O_NONBLOCK);  // keeps the pipe open for the tool
+    ASSERT_GE(reader, 0);
+    Outcome piped = run({"record", "pack", "-t", "%", "7", "-o", path("pipe")});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);
+    EXPECT_EQ(std::string(got, 2), "\x07\0"s);
+    ::close(reader);
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Golden, UnpackAsJson) {
