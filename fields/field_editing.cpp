@@ -96,7 +96,10 @@ void fill_to_field(HostBytes s, HostBytes d, std::int16_t f, Pieces &p) noexcept
 
 // Puts the new value between the head and the tail, each joined to it by a delimiter
 // when it holds bytes: an empty first or last field next to the edited one is dropped.
-Pieces around_value(Pieces p) noexcept {
+// Records the delimiter's and the value's lengths as read now.
+Pieces around_value(Pieces p, std::uint16_t delimiter_len, std::uint16_t value_len) noexcept {
+    p.delimiter_len = delimiter_len;
+    p.value_len = value_len;
     p.head_joined = p.head != 0;
     p.value = true;
     p.tail_joined = p.tail != 0;
@@ -125,9 +128,7 @@ HostString DS_PUTFIELD(HostString source, HostString delimiter, const int16_t *f
             fill_to_field(s, d, f, p);
         }
     }
-    p.delimiter_len = d.len;
-    p.value_len = value_len;
-    p = around_value(p);
+    p = around_value(p, d.len, value_len);
     return assemble(source, delimiter, new_value, p, length_of(p));
 }
 
@@ -155,9 +156,7 @@ HostString DS_INSERTFIELD(HostString source, HostString delimiter, const int16_t
             fill_to_field(s, d, f, p);
         }
     }
-    p.delimiter_len = d.len;
-    p.value_len = value_len;
-    p = around_value(p);
+    p = around_value(p, d.len, value_len);
     return assemble(source, delimiter, new_value, p, length_of(p));
 }
 
