@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdlib>
-#include <string>
 
-#include "tallow11/tallow11.h"
+#include "tests/host_text.h"
 
 namespace tallow::fuzz {
 
@@ -14,17 +13,8 @@ inline void require(bool ok) {
     if (!ok) std::abort();
 }
 
-// The bytes of a host string (empty for the null handle).
-inline std::string text_of(HostString h) {
-    const char *data = tallow_str_data(h);
-    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-}
-
-// The bytes of an export's result, which is then freed.
-inline std::string take(HostString h) {
-    std::string bytes = text_of(h);
-    tallow_str_free(h);
-    return bytes;
-}
+// The bytes of a host string, and of a result that is then freed.
+using tallow::test::take;
+using tallow::test::text_of;
 
 }  // namespace tallow::fuzz

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host_text.h"
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
 #include "tallow11/tallow11.h"
@@ -15,18 +16,6 @@
 
 namespace tallow::test {
 
-// The bytes of a host string as a std::string (empty for the null handle).
-inline std::string text_of(HostString h) {
-    const char *data = tallow_str_data(h);
-    return data == nullptr ? std::string() : std::string(data, tallow_str_len(h));
-}
-
-// The bytes of a result, which is then freed: for checking what an export returned.
-inline std::string take(HostString h) {
-    std::string bytes = text_of(h);
-    tallow_str_free(h);
-    return bytes;
-}
 
 // A string variable owned by a test, freed when it goes out of scope.
 class Var {
