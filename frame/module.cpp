@@ -44,3 +44,5 @@ std::uint16_t module_instance() noexcept { return instance_handle; }
 extern "C" int16_t WEP(int16_t) { return 1; }
 
 extern "C" int16_t ___EXPORTEDSTUB(void) { return 0; }
+
+extern "C" const char *tallow_version(void) { return TALLOW11_VERSION_STRING; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "tallow11/tallow11.h"
 
@@ -53,6 +54,32 @@ struct HostBytes {
 };
 
 inline HostBytes host_bytes(HostString h) noexcept { return {host_str_ptr(h), host_str_len(h)}; }
+
+// A string argument as it stood when the call began. Its length is read once, when the
+// export takes the argument; view() fetches the bytes anew (after any service that may
+// have moved them) but never gives more than that length. So a handle that read as empty
+// at the start (null, freed, never issued) stays empty for the whole call, even when the
+// store issues its slot as a temporary the export makes meanwhile.
+class HostArg {
+public:
+    explicit HostArg(HostString h) noexcept : handle_(h), len_(host_str_len(h)) {}
+
+    std::uint16_t len() const noexcept { return len_; }
+    bool empty() const noexcept { return len_ == 0; }
+
+    // The bytes, valid until the next service that creates, changes or releases a string.
+    std::string_view view() const noexcept {
+        if (len_ == 0) return {};
+        const std::uint8_t *data = host_str_ptr(handle_);
+        std::uint16_t now = host_str_len(handle_);
+        if (data == nullptr) return {};
+        return {reinterpret_cast<const char *>(data), now < len_ ? now : len_};
+    }
+
+private:
+    HostString handle_;
+    std::uint16_t len_;
+};
 
 // An integer that the caller passes by reference, read once; a null reference reads as 0.
 inline std::int16_t read_int16(const std::int16_t *ref) noexcept { return ref != nullptr ? *ref : 0; }

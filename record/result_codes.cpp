@@ -1,5 +1,7 @@
 #include "record/result_codes.h"
 
+#include "tallow11/tallow11.h"
+
 namespace tallow::record {
 
 const char *result_code_text(int code) noexcept {
@@ -18,3 +20,8 @@ const char *result_code_text(int code) noexcept {
 }
 
 }  // namespace tallow::record
+
+extern "C" const char *tallow_result_text(int code) {
+    const char *text = tallow::record::result_code_text(code);
+    return text != nullptr ? text : "unknown result code";
+}

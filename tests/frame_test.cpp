@@ -99,10 +99,26 @@ TEST(ExportTable, SharedLibraryExportsExactlyTheTableAndTheHostFunctions) {
     std::set<std::string> expected = {"tallow_str_new",  "tallow_str_assign", "tallow_str_run",
                                       "tallow_str_free", "tallow_str_len",    "tallow_str_data",
                                       "tallow_str_count", "tallow_block_new", "tallow_block_free",
-                                      "tallow_fail_call", "tallow_fail_clear"};
+                                      "tallow_fail_call", "tallow_fail_clear", "tallow_result_text",
+                                      "tallow_version"};
     for (const auto &e : frame::export_table()) expected.insert(e.name);
     std::set<std::string> actual = shared_library_symbols();
     actual.erase("TALLOW11_1.0");  // a version node, if the linker names one
+    // The C++ interface: symbols of namespace tallow only (functions, and the typeinfo
+    // and vtables of its classes).
+    for (auto it = actual.begin(); it != actual.end();) {
+        const std::string &name = *it;
+        bool cxx = name.starts_with("_Z");
+        if (cxx) {
+            EXPECT_TRUE(name.starts_with("_ZN6tallow") || name.starts_with("_ZNK6tallow") ||
+                        name.starts_with("_ZTIN6tallow") || name.starts_with("_ZTSN6tallow") ||
+                        name.starts_with("_ZTVN6tallow"))
+                << name << " is a C++ symbol outside namespace tallow";
+            it = actual.erase(it);
+        } else {
+            ++it;
+        }
+    }
     EXPECT_EQ(actual, expected);
 }
 

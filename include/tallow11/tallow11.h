@@ -25,9 +25,28 @@
 #define TALLOW_API
 #endif
 
+/* The library's version. */
+#define TALLOW11_VERSION_MAJOR 1
+#define TALLOW11_VERSION_MINOR 0
+#define TALLOW11_VERSION_PATCH 0
+#define TALLOW11_VERSION_STRING "1.0.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The result codes of the record functions (SS_). */
+enum TallowResult {
+    TALLOW_OK                  = 0,    /* success */
+    TALLOW_BAD_TEMPLATE        = -1,   /* unusable template or host record */
+    TALLOW_WRONG_TYPE          = -2,   /* wrong type, or record string too short */
+    TALLOW_NO_MEMORY           = -3,   /* out of memory, or a host string service failed */
+    TALLOW_BAD_HOST_RECORD     = 456,  /* the host record lies in no block of host memory */
+    TALLOW_RECORD_SHORT        = 502,  /* record string too short or damaged */
+    TALLOW_LENGTH_WORD_MISSING = 503,  /* a string's length word is missing */
+    TALLOW_STRING_PAST_END     = 504,  /* a string runs past the end of the record */
+    TALLOW_NO_RECORD_STRING    = 3034  /* nowhere to put the record string */
+};
 
 typedef uint32_t  HostString;   /* handle of a host string; 0 is the null handle, the empty string */
 typedef uintptr_t HostValue;    /* value of SS_STOREITEM/SS_FETCHITEM: (HostValue)&variable for a
@@ -106,6 +125,14 @@ TALLOW_API size_t      tallow_str_count(void);
 /* A zero-filled block of host memory, 1 to 65536 bytes, to hold host records; NULL on failure. */
 TALLOW_API void       *tallow_block_new(size_t size);
 TALLOW_API void        tallow_block_free(void *block);
+
+/* Meanings and versions. */
+
+/* The meaning of a record function's result code ("out of memory" for -3); for a number
+   that is no result code, "unknown result code". The text is static. */
+TALLOW_API const char *tallow_result_text(int code);
+/* The library's version, "MAJOR.MINOR.PATCH", as TALLOW11_VERSION_STRING. */
+TALLOW_API const char *tallow_version(void);
 
 #ifdef __cplusplus
 }
