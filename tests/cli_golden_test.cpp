@@ -92,6 +92,38 @@ protected:
         return result;
     }
 
+    // Runs the tool with `args` and its standard output on a terminal (a pseudo-terminal
+    // of the test's own); the exit status and standard error.
+    Outcome run_on_terminal(const std::vector<std::string> &args) const {
+        Outcome result;
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return result;
+        }
+        std::string terminal = ::ptsname(master);
+        std::vector<std::string> words = {TALLOW_CLI};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_NOCTTY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(master);
+        result.err = read(path("stderr"));
+        return result;
+    }
+
     // Skips the test while an export it needs is not in the export table.
     static bool missing(std::initializer_list<const char *> names) {
         for (const char *name : names)
@@ -576,6 +608,141 @@ TEST_F(Golden, UnpackAsJson) {
     EXPECT_EQ(nlohmann::json::parse(one.out), nlohmann::json::parse(R"({"item":3,"type":"!","value":1.5})"));
     Outcome zero = run({"record", "get", "--json", "-t", "$", "-n", "1"}, "\x03\0a\0b"s);
     EXPECT_EQ(nlohmann::json::parse(zero.out)["value"], "a\0b"s);
+}
+
+// Streams of records: each record string after its 16-bit little-endian length.
+TEST_F(Golden, RecordStreams) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    const std::string alpha = "\x09\0\x01\0\x05\0alpha"s, beta = "\x08\0\x02\0\x04\0beta"s, empty = "\x04\0\xfd\xff\0\0"s;
+    const std::string stream = alpha + beta + empty;
+    write(path("a.csv"), "1,alpha\n2,beta\n");
+    write(path("b.csv"), "-3,");  // a last line without a newline is a line too
+    write(path("s.bin"), stream);
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ","}, "1,alpha\n2,beta\n-3,\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows"}, "1\talpha\n2\tbeta\n-3\t\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv"), path("b.csv")}, "", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv"), "-"}, "-3,\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", "::"}, "1::a:b\n", "\x07\0\x01\0\x03\0a:b"s},
+        {{"record", "pack", "-t", "%$", "--rows"}, "", ""},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1, \"alpha\"]\n[2,\"beta\"]\n[-3, \"\"]\n", stream},
+        {{"record", "unpack", "-t", "%$", "--rows", path("s.bin")}, "", "1\talpha\n2\tbeta\n-3\t\n"},
+        {{"record", "unpack", "-t", "%$", "--rows", "-d", ", "}, stream, "1, alpha\n2, beta\n-3, \n"},
+        {{"record", "unpack", "-t", "%$", "--jsonl"}, stream, "[1,\"alpha\"]\n[2,\"beta\"]\n[-3,\"\"]\n"},
+        {{"record", "unpack", "-t", "%$", "--rows"}, "", ""},
+        {{"record", "count", path("s.bin")}, "", "3\n"},
+        {{"record", "count"}, "\0\0\0\0"s, "2\n"},  // two empty record strings
+        {{"record", "count"}, "", "0\n"},
+        // a damaged record stops the run after every earlier record is written
+        {{"record", "unpack", "-t", "%$", "--rows"}, alpha + beta + "\x04\0\xfd\xff"s, "1\talpha\n2\tbeta\n", 1,
+         "tallow: record 3 at byte 21: its length word says 4 bytes but the stream ends after 2"},
+        {{"record", "unpack", "-t", "%$", "--rows"}, alpha + "\x04"s, "1\talpha\n", 1,
+         "record 2 at byte 11: the stream ends inside its length word"},
+        {{"record", "unpack", "-t", "%$", "--jsonl"}, alpha + "\x04\0\x01\0\x09\0"s + beta, "[1,\"alpha\"]\n", 1,
+         "record 2 at byte 11: SS_FETCHALL returned 504: string runs past the record"},
+        {{"record", "count"}, stream + "\x09\0\x01"s, "3\n", 1, "record 4 at byte 27: its length word says 9 bytes but"},
+    };
+    check(cases);
+    // a record holding fewer items than the template is written with a warning
+    Outcome shorter = run({"record", "unpack", "-t", "%$", "--rows"}, "\x02\0\x07\0"s + beta);
+    EXPECT_EQ(shorter.out, "7\t\n2\tbeta\n");
+    EXPECT_EQ(shorter.status, 0);
+    EXPECT_NE(shorter.err.find("tallow: warning: record 1 at byte 0: the record string holds 1 of the template's 2 items"),
+              std::string::npos) << shorter.err;
+}
+
+TEST_F(Golden, RecordStreamLinesThatDoNotFit) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("a.csv"), "1,a\n2,b,c\n");
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv")}, "", "\x05\0\x01\0\x01\0a"s, 2,
+         "tallow: " + path("a.csv") + " line 2: 3 values; the template lays out 2"},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ","}, "1,a\nx,b\n", "\x05\0\x01\0\x01\0a"s, 2,
+         "tallow: line 2: bad number 'x' for item 1: a whole number"},
+        {{"record", "pack", "-t", "$*2", "--rows"}, "abc\n", "", 2, "line 1: item 1 ($*2) holds at most 2 bytes"},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ""}, "1\n", "", 2, "the delimiter of --rows must not be empty"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "{\"a\": 1}\n", "", 2, "tallow: line 1: not a JSON array of values"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1]\n", "", 2, "line 1: 1 value; the template lays out 2"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1.5, \"a\"]\n", "", 2, "line 1: item 1 (%): needs a whole number, not 1.5"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1, 2]\n", "", 2, "item 2 ($): needs a string, or {\"hex\": \"...\"}, not 2"},
+        {{"record", "pack", "-t", "%", "--jsonl"}, "[40000]\n", "", 2, "line 1: bad number '40000' for item 1: out of range"},
+        {{"record", "pack", "-t", "!", "--jsonl"}, "[\"1.5\"]\n", "", 2, "item 1 (!): needs a number, or \"nan\""},
+        {{"record", "pack", "-t", "%", "--rows"}, std::string(65536, '1') + "\n", "", 2, "line 1 is longer than 65535 bytes"},
+        {{"record", "pack", "-t", "%", "--rows", path("none")}, "", "", 2, "cannot read " + path("none")},
+        {{"record", "unpack", "-t", "%", "--rows", path("none")}, "", "", 2, "cannot read " + path("none")},
+        {{"record", "pack", "-t", "%", "-d", ",", "1"}, "", "", 2, "tallow: "},  // -d needs --rows
+        {{"record", "pack", "-t", "%", "--rows", "--jsonl"}, "", "", 2, "tallow: "},
+    };
+    check(cases);
+    // a failed run leaves the file of -o as it was
+    write(path("out"), "old");
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "--rows", "-o", path("out")}, "1\n2\nx\n").status, 2);
+    EXPECT_EQ(read(path("out")), "old");
+}
+
+// JSON lines carry every type, strings that are not UTF-8 text as {"hex": ...}, and read
+// back into the same stream.
+TEST_F(Golden, RecordStreamJsonLinesReadBack) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    const std::string tmpl = kTemplate + "$";
+    const std::string lines =
+        "[-32768,2147483647,1.5,-2.25,\"-922337203685477.5808\",\"ab\",\"x\\ty\",\"\",\"z\",{\"hex\":\"ff00\"}]\n"
+        "[7,-1,\"inf\",\"nan\",\"0.0001\",\"\",\"\\u00e9\",\"a\",\"b\",\"c\"]\n";
+    Outcome packed = run({"record", "pack", "-t", tmpl, "--jsonl", "-o", path("s.bin")}, lines);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    Outcome back = run({"record", "unpack", "-t", tmpl, "--jsonl", path("s.bin")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out,
+              "[-32768,2147483647,1.5,-2.25,\"-922337203685477.5808\",\"ab  \",\"x\\ty\",\"\",\"z\",{\"hex\":\"ff00\"}]\n"
+              "[7,-1,\"inf\",\"nan\",\"0.0001\",\"    \",\"\xc3\xa9\",\"a\",\"b\",\"c\"]\n");
+    Outcome again = run({"record", "pack", "-t", tmpl, "--jsonl"}, back.out);
+    EXPECT_EQ(again.out, read(path("s.bin")));
+    Outcome rows = run({"record", "unpack", "-t", tmpl, "--rows", "-d", "|", path("s.bin")});
+    EXPECT_EQ(rows.out, "-32768|2147483647|1.5|-2.25|-922337203685477.5808|ab  |x\ty||z|\xff\0\n"
+                        "7|-1|inf|nan|0.0001|    |\xc3\xa9|a|b|c\n"s);
+    EXPECT_EQ(run({"record", "pack", "-t", tmpl, "--rows", "-d", "|"}, rows.out).out, read(path("s.bin")));
+}
+
+// Binary record strings go to a terminal only when asked for.
+TEST_F(Golden, RecordBinaryIsNotWrittenToATerminal) {
+    if (missing({"SS_STOREALL", "SS_STOREITEM"})) GTEST_SKIP() << "record functions not built yet";
+    const std::vector<std::vector<std::string>> refused = {
+        {"record", "pack", "-t", "%", "7"},
+        {"record", "pack", "-t", "%", "--rows", "/dev/null"},
+        {"record", "set", "-t", "%", "-n", "1", "7", "/dev/null"},
+    };
+    for (const std::vector<std::string> &args : refused) {
+        Outcome r = run_on_terminal(args);
+        EXPECT_EQ(r.status, 2) << shown(args);
+        EXPECT_NE(r.err.find("tallow: will not write a binary record string to a terminal; give -o FILE, or --force"),
+                  std::string::npos) << shown(args) << "\n" << r.err;
+    }
+    EXPECT_EQ(run_on_terminal({"record", "pack", "-t", "%", "7", "--force"}).status, 0);
+    EXPECT_EQ(run_on_terminal({"record", "pack", "-t", "%", "7", "-o", path("rec")}).status, 0);
+    EXPECT_EQ(read(path("rec")), "\x07\0"s);
+    EXPECT_EQ(run_on_terminal({"record", "show", "-t", "%", path("rec")}).status, 0);  // text goes anywhere
+}
+
+// -o through a link that names no file yet creates the file it names, through a chain of
+// links and relative to the directory of each link; the links stay.
+TEST_F(Golden, RecordOutputCreatesTheTargetOfADanglingLink) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("new.bin", path("sub/inner").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/inner", path("outer").c_str()), 0);
+    Outcome r = run({"record", "pack", "-t", "%", "9", "-o", path("outer")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(path("sub/new.bin")), "\x09\0"s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("outer").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(path("sub/inner").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    ASSERT_EQ(::symlink("no/such/dir/x", path("nowhere").c_str()), 0);
+    Outcome missing_dir = run({"record", "pack", "-t", "%", "9", "-o", path("nowhere")});
+    EXPECT_EQ(missing_dir.status, 2);
+    EXPECT_NE(missing_dir.err.find("tallow: cannot write " + path("nowhere")), std::string::npos) << missing_dir.err;
 }
 
 }  // namespace
