@@ -367,20 +367,35 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
     if (missing({"SS_STOREITEM", "SS_FETCHITEM", "SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record items not built yet";
     const Case cases[] = {
         // SS_STOREITEM builds the empty record and stores the 32-bit 7 as item 2
-        {{"call", "SS_STOREITEM", "", "%&$", "2", "&", "&7"}, "", "0\nrecord=\0\0\x07\0\0\0\0\0\n"s},
+        {{"call", "SS_STOREITEM", "", "%&$", "2", "&", "&7"}, "", "0\nrecord=\"\\0\\0\\x07\\0\\0\\0\\0\\0\"\n"},
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0\\x02\\0hi", "%$", "2", "$", "$old"}, "", "0\nvalue=hi\n"},
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "%0"}, "", "0\nvalue=7\n"},
-        {{"call", "SS_FETCHITEM", "ab", "%", "1", "&", "&0"}, "", "-2\n"},
+        {{"call", "SS_FETCHITEM", "ab", "%", "1", "&", "%0"}, "", "-2\n"},  // the type code is the export's to check
         {{"call", "SS_FETCHALL", "\x07", "%", "x0000"}, "", "-2\n"},
         {{"call", "-e", "SS_FETCHALL", "\\x07\\0\\x03\\0ABC", "%$*3", "x00000000000000"}, "", "0\nhost_record=x07004142430000\n"},
-        {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\x09\0\n"s},
+        {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\"\\t\\0\"\n"},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
         // a string value for a numeric item would be taken for the address of a variable
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
          "argument 5 (value): item 1 of the template is % and needs a value such as %7"},
         {{"call", "SS_STOREITEM", "", "&$", "1", "&", "$ab"}, "", "", 2, "item 1 of the template is & and needs"},
-        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\0\0\0\0\x02\0ab\n"s},
+        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\"\\0\\0\\0\\0\\x02\\0ab\"\n"},
+        // a numeric value for a string item would be taken for a handle, and a value of
+        // another width than its item's would be read or written past or short of its end
+        {{"call", "SS_STOREITEM", "", "$", "1", "$", "%5"}, "", "", 2,
+         "tallow: argument 5 (value): item 1 of the template is $ and needs a value such as $text, not %5"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x01\\0a", "$", "1", "$", "%5"}, "", "", 2, "item 1 of the template is $"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "#2.5"}, "", "", 2,
+         "item 1 of the template is % and needs a value such as %7, not #2.5"},
+        {{"call", "SS_STOREITEM", "", "#", "1", "#", "!1.5"}, "", "", 2, "item 1 of the template is # and needs"},
+        {{"call", "SS_STOREITEM", "", "$*4", "1", "$", "$abcdef"}, "", "0\nrecord=\"\\x06\\0abcdef\"\n"},
+        {{"call", "SS_STOREITEM", "", "%", "2", "%", "$x"}, "", "0\nrecord=\"\\0\\0\"\n"},  // no item 2: nothing taken
+        // a replaced string is shown as it is only when it is printable text
+        {{"call", "-e", "SS_STOREITEM", "\\x02\\0ab", "$", "1", "$", "$xy"}, "", "0\nrecord=\"\\x02\\0xy\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x03\\0a\\tb", "$", "1", "$", "$"}, "", "0\nvalue=\"a\\tb\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x03\\0\"a\"", "$", "1", "$", "$"}, "", "0\nvalue=\"\\\"a\\\"\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x04\\0a b~", "$", "1", "$", "$"}, "", "0\nvalue=a b~\n"},
     };
     check(cases);
 }
