@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "strutil/char_set.h"
+#include "strutil/kernels/char_set.h"
 #include "tallow11/tallow11.h"
 
 namespace {
@@ -72,7 +72,7 @@ void lookup_scan(benchmark::State &state) {
     auto *members = reinterpret_cast<const std::uint8_t *>(set.data());
     for (auto _ : state) {
         unsigned found = 0;
-        for (char c : s) found += tallow::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()), members) != 0;
+        for (char c : s) found += tallow::strutil::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()), members) != 0;
         benchmark::DoNotOptimize(found);
     }
 }
@@ -80,8 +80,8 @@ void lookup_table(benchmark::State &state) {
     std::string s = text(static_cast<std::size_t>(state.range(0))), set = set_of(static_cast<std::size_t>(state.range(1)));
     auto *members = reinterpret_cast<const std::uint8_t *>(set.data());
     for (auto _ : state) {
-        tallow::CharSetPositions positions;
-        tallow::char_set_positions(positions, static_cast<std::uint16_t>(set.size()), members);
+        tallow::strutil::CharSetPositions positions;
+        tallow::strutil::char_set_positions(positions, static_cast<std::uint16_t>(set.size()), members);
         unsigned found = 0;
         for (char c : s) found += positions[static_cast<unsigned char>(c)] != 0;
         benchmark::DoNotOptimize(found);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "strutil/char_set.h"
+#include "strutil/kernels/char_set.h"
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/testing.h"
@@ -21,7 +21,7 @@ using tallow::fuzz::take;
 using tallow::fuzz::text_of;
 
 std::uint16_t pos_in(char c, const std::string &set) {
-    return tallow::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()),
+    return tallow::strutil::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()),
                                 reinterpret_cast<const std::uint8_t *>(set.data()));
 }
 
