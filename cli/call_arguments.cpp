@@ -9,7 +9,7 @@
 #include "cli/item_value.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 

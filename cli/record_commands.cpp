@@ -24,7 +24,7 @@
 #include "cli/record_rows.h"
 #include "cli/record_stream.h"
 #include "cli/system_calls.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 namespace {
@@ -75,8 +75,8 @@ std::string stops_at(const TemplateScan &scan) {
 std::pair<std::int16_t, ItemType> item_of(const TemplateScan &scan, const std::string &text) {
     std::int16_t number = parse_int16(text, "-n");
     if (number < 1) usage_error("-n " + text + ": items are numbered from 1");
-    const ItemType *type = item_type(scan, static_cast<std::uint32_t>(number));
-    if (type == nullptr) usage_error("the template has no item " + text + stops_at(scan));
+    std::optional<ItemType> type = item_type(scan, static_cast<std::uint32_t>(number));
+    if (!type) usage_error("the template has no item " + text + stops_at(scan));
     return {number, *type};
 }
 
@@ -329,11 +329,7 @@ void get(const Given &g) {
 std::size_t size_after_store(const TemplateScan &scan, std::string_view record, std::int16_t number, const ItemType &type,
                              std::size_t value_size) {
     if (type.numeric()) return record.size();
-    if (record.empty()) {
-        std::size_t empty = 0;
-        for (const Entry &e : scan.entries) empty += std::size_t{e.record_items()} * (e.type.numeric() ? e.type.size() : 2);
-        return empty + value_size;
-    }
+    if (record.empty()) return scan.tmpl.layout().record_size + value_size;
     RecordWalk walk = walk_record(scan, record);
     if (walk.items.size() < static_cast<std::size_t>(number)) return record.size();
     return record.size() - (walk.items[static_cast<std::size_t>(number) - 1].size - 2) + value_size;

@@ -244,7 +244,7 @@ std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
     std::vector<std::uint8_t> host(host_block_size(entries));
     CollectedSlots slots;
     std::int16_t result = record::unpack_host_record(record, cut, HostArea{host.data(), host.size(), 0}, slots);
-    if (result != record::kOk) throw RecordError(result == record::kRecordShort ? record::kWrongType : result);
+    if (result != record::kOk) throw RecordError(result == record::kRecordShort ? std::int16_t{record::kWrongType} : result);
 
     // The host record's fields as values; fields beyond the modelled block were never
     // reached and read as the zero-filled record.
