@@ -38,7 +38,7 @@ std::string stop_text(const TemplateLayout &layout, std::string_view bytes) {
            "; the entries before it are shown\n";
 }
 
-// The string items before the current one, as ranges of item numbers ("3,5-7").
+// The string items before the current one, as the sum of their lengths ("L3+L5..L7").
 class StringsBefore {
 public:
     void add(int item) {
@@ -49,8 +49,9 @@ public:
     std::string text() const {
         std::string t;
         for (const auto &[first, last] : ranges_) {
-            if (!t.empty()) t += ',';
-            t += first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+            if (!t.empty()) t += '+';
+            t += "L" + std::to_string(first);
+            if (last != first) t += ".." + ("L" + std::to_string(last));
         }
         return t;
     }
@@ -102,7 +103,7 @@ std::string layout_picture(const Template &tmpl) {
     }
 
     picture += "\nrecord string: " + std::to_string(layout.record_size) +
-               (layout.record_size == 1 ? " byte" : " bytes") + " when empty; L<n> is the length of string item n\n" +
+               (layout.record_size == 1 ? " byte" : " bytes") + " when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n" +
                "offset                 size    type   item  piece\n";
     std::size_t fixed = 0;
     StringsBefore strings;
@@ -110,7 +111,7 @@ std::string layout_picture(const Template &tmpl) {
         int per_piece = e.array == 0 ? 1 : e.array;
         for (int k = 0; k < e.items; ++k) {
             int number = e.first_item + k;
-            std::string offset = std::to_string(fixed) + (strings.empty() ? "" : "+L" + strings.text());
+            std::string offset = std::to_string(fixed) + (strings.empty() ? "" : "+" + strings.text());
             std::string size = e.type == '$' ? "2+L" + std::to_string(number) : std::to_string(e.field_size);
             picture += left(offset, 21) + "  " + left(size, 6) + "  " + left(type_text(e), 5) + right(std::to_string(number), 6) +
                        right(std::to_string(e.first_piece + k / per_piece), 7) + "\n";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/export_table.h"
+#include "tallow11/tallow11.hpp"
 #include "support.h"
 
 extern char **environ;
@@ -312,8 +313,8 @@ TEST_F(Golden, HelpOnEveryCommandHasAnExample) {
         {"field", "dlms"}, {"field", "finddlm"}, {"field", "tell"}, {"field", "find"}, {"field", "replace"},
         {"text", "trim"}, {"text", "proper"}, {"text", "reverse"}, {"text", "ljust"}, {"text", "rjust"},
         {"text", "cjust"}, {"text", "stripout"}, {"text", "leaveonly"}, {"text", "translate"},
-        {"record", "pack"}, {"record", "unpack"}, {"record", "get"}, {"record", "set"}, {"record", "show"},
-        {"template", "info"}, {"exports"}, {"call"},
+        {"record", "pack"}, {"record", "unpack"}, {"record", "count"}, {"record", "get"}, {"record", "set"},
+        {"record", "show"}, {"template", "info"}, {"template", "layout"}, {"exports"}, {"call"},
     };
     for (std::vector<std::string> args : commands) {
         args.push_back("--help");
@@ -758,6 +759,72 @@ TEST_F(Golden, RecordOutputCreatesTheTargetOfADanglingLink) {
     Outcome missing_dir = run({"record", "pack", "-t", "%", "9", "-o", path("nowhere")});
     EXPECT_EQ(missing_dir.status, 2);
     EXPECT_NE(missing_dir.err.find("tallow: cannot write " + path("nowhere")), std::string::npos) << missing_dir.err;
+}
+
+TEST_F(Golden, TemplateLayout) {
+    const Case cases[] = {
+        {{"template", "layout", "%$*3A2$"}, "",
+         "template \"%$*3A2$\": 4 items in 3 pieces\n\n"
+         "host record: 9 bytes\n"
+         "offset  size  type   items        piece\n"
+         "     0     2  %      1               1\n"
+         "     2     3  $*3    2               2\n"
+         "     5     4  $      3-4             3  the handle of the first of 2 strings, 2 apart\n\n"
+         "record string: 8 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
+         "offset                 size    type   item  piece\n"
+         "0                      2       %         1      1\n"
+         "2                      2+L2    $*3       2      2\n"
+         "4+L2                   2+L3    $         3      3\n"
+         "6+L2..L3               2+L4    $         4      3\n"},
+        {{"template", "layout", "R2%Q"}, "",
+         "template \"R2%Q\": 2 items in 2 pieces\n"
+         "the template stops at position 4: bad character \"Q\"; the entries before it are shown\n\n"
+         "host record: 4 bytes\n"
+         "offset  size  type   items        piece\n"
+         "     0     2  %      1               1\n"
+         "     2     2  %      2               2\n\n"
+         "record string: 4 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
+         "offset                 size    type   item  piece\n"
+         "0                      2       %         1      1\n"
+         "2                      2       %         2      2\n"},
+        {{"template", "layout", "--c", "rec", "%$"}, "",
+         "/* The host record of the template \"%$\": 6 bytes. */\n#include <stdint.h>\n\nstruct rec {\n"
+         "    int16_t item1;\n    uint32_t item2;             /* $: a string's handle */\n} __attribute__((packed));\n"},
+        {{"template", "layout", "--c", "rec", "%Q"}, "", "", 2, "tallow: the template stops at position 2: bad character \"Q\""},
+        {{"template", "layout", "--c", "rec", "X5"}, "", "", 2, "tallow: the template lays out no byte of a host record"},
+        {{"template", "layout", "--c", "a-b", "%"}, "", "", 2, "tallow: --c \"a-b\": the name of a struct is a C identifier"},
+    };
+    check(cases);
+}
+
+// The C struct of a template is compiled by the C compiler, and each member's offset and
+// the struct's size are checked against the library's layout query.
+TEST_F(Golden, TemplateLayoutCStructMatchesTheHostRecord) {
+    for (const std::string tmpl : {"%&!#@", "R2%$*5A2$&,$!#@$*0%", "R3A2%", "A3$R2$", "$*1%$*7#", "R2A3$*2&"}) {
+        Outcome r = run({"template", "layout", "--c", "rec", tmpl});
+        ASSERT_EQ(r.status, 0) << tmpl << "\n" << r.err;
+        write(path("rec.h"), r.out);
+        Template parsed(tmpl);
+        const TemplateLayout &layout = parsed.layout();
+        std::string source = "#include <stddef.h>\n#include \"rec.h\"\n";
+        for (const LayoutEntry &e : layout.entries) {
+            bool slot = e.type == '$' && !e.fixed;
+            for (std::size_t f = 0; f < e.fields; ++f) {
+                if (e.fixed && e.width == 0) continue;
+                int first = e.first_item + static_cast<int>(f) * (slot ? e.per_field : 1);
+                std::string member = "item" + std::to_string(first) +
+                                     (slot && e.per_field > 1 ? "_" + std::to_string(first + e.per_field - 1) : "");
+                source += "_Static_assert(offsetof(struct rec, " + member + ") == " + std::to_string(e.offset + f * e.field_size) +
+                          ", \"" + member + "\");\n_Static_assert(sizeof(((struct rec *)0)->" + member + ") == " +
+                          std::to_string(e.field_size) + ", \"size of " + member + "\");\n";
+            }
+        }
+        source += "_Static_assert(sizeof(struct rec) == " + std::to_string(layout.host_record_size) + ", \"size\");\n";
+        write(path("check.c"), source);
+        std::string command = std::string(TALLOW_C_COMPILER) + " -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only '" +
+                              path("check.c") + "' 2>'" + path("cc.err") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << tmpl << "\n" << r.out << "\n" << source << read(path("cc.err"));
+    }
 }
 
 }  // namespace
