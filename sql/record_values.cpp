@@ -266,6 +266,7 @@ Value value_from_json(const nlohmann::json &json, const ValueType &type) {
         wrong_value(type, "JSON " + std::string(json.type_name()));
     default:
         if (json.is_string()) return json.get<std::string>();
+        if (json.is_null()) return std::string();  // a null slot: an empty string
         if (json.is_object() && json.size() == 1 && json.contains("hex") && json["hex"].is_string())
             return bytes_of_hex(json["hex"].get_ref<const std::string &>());
         wrong_value(type, "JSON " + std::string(json.type_name()));
