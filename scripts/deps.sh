@@ -4,28 +4,24 @@
 #   scripts/deps.sh [extra package...]
 # TALLOW_DEPS names the groups to check (default "build tool tests"): build (compiler,
 # CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks), docs
-# (the API reference and the man page check).
+# (the API reference and the man page check), sql (the SQLite extension and its tests).
 set -euo pipefail
 
-<<<<<<< HEAD
-needed=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-        libsqlite3-dev sqlite3 python3-pytest "$@")
-=======
 declare -A groups=(
   [build]="cmake g++ ninja-build"
   [tool]="libcli11-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
+  [sql]="libsqlite3-dev sqlite3 python3-pytest"
 )
 needed=()
-for group in ${TALLOW_DEPS:-build tool tests}; do
+for group in ${TALLOW_DEPS:-build tool tests sql}; do
   [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
   read -ra packages <<<"${groups[$group]}"
   needed+=("${packages[@]}")
 done
 needed+=("$@")
 
->>>>>>> main
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
