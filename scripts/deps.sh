@@ -2,7 +2,7 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests"): build (compiler,
+# TALLOW_DEPS names the groups to check (default "build tool tests sql"): build (compiler,
 # CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks), docs
 # (the API reference and the man page check), sql (the SQLite extension and its tests).
 set -euo pipefail

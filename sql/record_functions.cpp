@@ -73,9 +73,8 @@ void ss_storeitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
         }
         Value value = value_from_sql(a[3], ValueType{item.type, item.fixed, item.width});
         std::string record(arg_bytes(a[0]));
-        set_item(*tmpl, record, n, value);
         try {
-            (void)get_item(*tmpl, record, n);
+            set_item(*tmpl, record, n, value);
         } catch (const std::out_of_range &) {
             throw SqlError("item " + std::to_string(n) + " lies beyond the end of the record");
         }

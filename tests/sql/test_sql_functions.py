@@ -1,5 +1,6 @@
 """The SQL functions against the C exports, and their SQL rules: types, NULL, errors."""
 import json
+import pathlib
 import random
 import sqlite3
 import subprocess
@@ -144,7 +145,9 @@ def test_null_in_gives_null_out(db, sql):
     ("select ss_pack('%$', '[1]')", "ss_pack: the template takes 2 values, not 1"),
     ("select ss_pack('%', '[\"x\"]')", "ss_pack: value 1: an item of type % takes a 16-bit integer, not JSON string"),
     ("select ss_pack('%', 'not json')", "ss_pack: the values must be a JSON array"),
-    ("select ss_unpack(x'0700', '%Q')", "ss_unpack: unusable template or host record (result code -1)"),
+    ("select ss_unpack(x'070001', 'R2%')", "ss_unpack: wrong type, or record string too short (result code -2)"),
+    ("select ss_unpack(x'', replace(hex(zeroblob(128)), '0', '%'))",  # a template of 256 bytes
+     "ss_unpack: unusable template or host record (result code -1)"),
 ])
 def test_errors_name_the_function_and_the_reason(db, sql, reason):
     with pytest.raises(sqlite3.OperationalError) as e:
@@ -216,3 +219,12 @@ def test_the_sqlite3_shell_loads_the_extension(extension, sqlite3_shell):
                           "hex(ss_pack('%$*5$', json_array(7, 'AB', NULL)));"],
                          capture_output=True, text=True, check=True)
     assert out.stdout == "b|Hello World|0700020041420000\n"
+
+
+def test_the_customers_example_runs_in_the_shell(extension, sqlite3_shell):
+    example = pathlib.Path(__file__).resolve().parents[2] / "examples" / "sql" / "customers.sql"
+    out = subprocess.run([sqlite3_shell, ":memory:", "-cmd", f".load {extension}"], stdin=example.open(),
+                         capture_output=True, text=True, check=True)
+    assert out.stderr == ""
+    assert '1|Ann Smith|34|[34,"ANN  ","Ann Smith"]' in out.stdout.splitlines()
+    assert "3|cat brown | HULL | 30.00" in out.stdout.splitlines()
