@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 TALLOW_DEPS=docs scripts/deps.sh
 out=${TALLOW_DOC_DIR:-build-docs}
 mkdir -p "$out"
-version=$(sed -n 's/^#define TALLOW11_VERSION_STRING "\(.*\)".*/\1/p' include/tallow11/tallow11.h)
+version=$(sed -n 's/^#define TALLOW11_VERSION_STRING "\([^"]*\)".*/\1/p' include/tallow11/tallow11.h)
 if ! TALLOW_DOC_DIR="$out" TALLOW_VERSION="$version" doxygen doc/Doxyfile; then
   echo "doxygen: the headers' documentation has the warnings above" >&2
   exit 1
