@@ -20,6 +20,9 @@ struct Avx2 {
     static Reg eq(Reg a, Reg b) noexcept { return _mm256_cmpeq_epi8(a, b); }
     static Reg both(Reg a, Reg b) noexcept { return _mm256_and_si256(a, b); }
     static std::uint32_t bits(Reg a) noexcept { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
+    static void store(char *p, Reg a) noexcept { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), a); }
+    static Reg either(Reg a, Reg b) noexcept { return _mm256_or_si256(a, b); }
+    static Reg but(Reg a, Reg b) noexcept { return _mm256_andnot_si256(a, b); }
     static Reg minus(Reg a, Reg b) noexcept { return _mm256_sub_epi8(a, b); }
     static std::size_t sum(Reg a) noexcept {
         __m256i sums = _mm256_sad_epu8(a, _mm256_setzero_si256());
@@ -34,7 +37,7 @@ using Loops = scan_loops::Loops<Avx2>;
 }  // namespace
 
 extern const ScanVariant kAvx2Scan;
-constinit const ScanVariant kAvx2Scan = {"avx2", Loops::find, Loops::count, Loops::nth};
+constinit const ScanVariant kAvx2Scan = {"avx2", Loops::find, Loops::count, Loops::nth, Loops::replace};
 
 }  // namespace tallow::fields
 

@@ -7,6 +7,8 @@
 //   V::bits(a)              bit i set where byte i of a is 0xFF
 //   V::minus(a, b)          bytewise a - b
 //   V::sum(a)               the sum of a's bytes, unsigned
+//   V::either(a, b), V::but(a, b)   a OR b, (NOT a) AND b
+//   V::store(p, a)          an unaligned store of kWidth bytes
 // A pattern of up to kShort bytes is compared whole, one vector of places at a time: the
 // result is a mask of its occurrences. A longer one is compared at its first and last
 // byte, and the bytes between are then compared at each place where both match.
@@ -46,16 +48,14 @@ struct Loops {
     }
 
     // A pattern prepared for the scan: each of its bytes (a short one) or its first and
-    // last byte (a longer one) in every byte of a vector.
+    // last byte (a longer one) in every byte of a vector. Only the vectors it fills are read.
     struct Pattern {
         const char *bytes;
         std::size_t m;
-        bool whole;     // compared whole, m <= kShort
-        bool overlaps;  // its occurrences may overlap
+        bool whole;  // compared whole, m <= kShort
         Reg at[kShort];
 
-        Pattern(const char *p, std::size_t len) noexcept
-            : bytes(p), m(len), whole(len <= kShort), overlaps(len <= kShort && overlaps_itself(p, len)), at() {
+        Pattern(const char *p, std::size_t len) noexcept : bytes(p), m(len), whole(len <= kShort) {
             if (whole) {
                 for (std::size_t j = 0; j < m; ++j) at[j] = V::splat(p[j]);
             } else {
@@ -89,8 +89,22 @@ struct Loops {
         return n >= m - 1 + V::kWidth ? n - (m - 1) - V::kWidth + 1 : 0;
     }
 
+    // Offset of the first place of one byte, or kNone.
+    static std::size_t find_byte(const char *text, std::size_t n, char c) noexcept {
+        const Reg want = V::splat(c);
+        const std::size_t end = vector_end(n, 1);
+        std::size_t at = 0;
+        for (; at < end; at += V::kWidth)
+            if (std::uint32_t bits = V::bits(V::eq(V::load(text + at), want)); bits != 0)
+                return at + static_cast<std::size_t>(__builtin_ctz(bits));
+        for (; at < n; ++at)
+            if (text[at] == c) return at;
+        return kNone;
+    }
+
     static std::size_t find(const char *text, std::size_t n, const char *pat, std::size_t m) noexcept {
         if (m > n) return kNone;
+        if (m == 1) return find_byte(text, n, pat[0]);
         const Pattern p(pat, m);
         const std::size_t end = vector_end(n, m);
         std::size_t at = 0;
@@ -105,13 +119,13 @@ struct Loops {
         return kNone;
     }
 
-    // The occurrences from the left, each only after the end of the one before, counted
-    // until the k-th (k = kNone: all of them). Returns the count, and sets *kth to the
-    // k-th's offset when it is reached.
-    static std::size_t walk(const char *text, std::size_t n, const Pattern &p, std::size_t k,
-                            std::size_t *kth) noexcept {
+    // Visits the occurrences from the left, each only after the end of the one before:
+    // visit(offset) for each, until it returns false. Returns whether every occurrence was
+    // visited.
+    template <typename Visit>
+    static bool walk(const char *text, std::size_t n, const Pattern &p, Visit visit) noexcept {
         const std::size_t m = p.m, end = vector_end(n, m);
-        std::size_t count = 0, allowed = 0;  // no occurrence may begin before `allowed`
+        std::size_t allowed = 0;  // no occurrence may begin before `allowed`
         std::size_t at = 0;
         for (; at < end; at += V::kWidth) {
             std::uint32_t bits = V::bits(p.places(text + at));
@@ -119,25 +133,19 @@ struct Loops {
             for (; bits != 0; bits &= bits - 1) {
                 std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
                 if (pos < allowed || !p.confirmed(text + pos)) continue;
-                if (++count == k) {
-                    *kth = pos;
-                    return count;
-                }
+                if (!visit(pos)) return false;
                 allowed = pos + m;
             }
         }
         for (at = allowed > at ? allowed : at; at + m <= n;) {
             if (p.stands_at(text + at)) {
-                if (++count == k) {
-                    *kth = at;
-                    return count;
-                }
+                if (!visit(at)) return false;
                 at += m;
             } else {
                 ++at;
             }
         }
-        return count;
+        return true;
     }
 
     // The occurrences of a short pattern that cannot overlap itself: every marked place,
@@ -216,19 +224,69 @@ struct Loops {
         if (m > n) return 0;
         if (m == 1) return count_byte(text, n, pat[0]);
         const Pattern p(pat, m);
-        if (p.whole && !p.overlaps) return count_disjoint(text, n, p);
-        std::size_t unused = 0;
-        return walk(text, n, p, kNone, &unused);
+        if (p.whole && !overlaps_itself(pat, m)) return count_disjoint(text, n, p);
+        std::size_t count = 0;
+        walk(text, n, p, [&](std::size_t) { return ++count, true; });
+        return count;
     }
 
     static std::size_t nth(const char *text, std::size_t n, const char *pat, std::size_t m, std::size_t k) noexcept {
         if (m > n) return kNone;
         if (m == 1) return nth_byte(text, n, pat[0], k);
         const Pattern p(pat, m);
-        if (p.whole && !p.overlaps) return nth_disjoint(text, n, p, k);
+        if (p.whole && !overlaps_itself(pat, m)) return nth_disjoint(text, n, p, k);
         std::size_t kth = kNone;
-        walk(text, n, p, k, &kth);
+        walk(text, n, p, [&](std::size_t at) {
+            if (--k != 0) return true;
+            kth = at;
+            return false;
+        });
         return kth;
+    }
+
+    // Copies `len` bytes to `out`; the place after them. Fields and delimiters are mostly
+    // short: up to 16 bytes go as two overlapping fixed-size copies, inline.
+    static char *put(char *out, const char *bytes, std::size_t len) noexcept {
+        if (len >= 8 && len <= 16) {
+            __builtin_memcpy(out, bytes, 8);
+            __builtin_memcpy(out + len - 8, bytes + len - 8, 8);
+        } else if (len >= 4 && len < 8) {
+            __builtin_memcpy(out, bytes, 4);
+            __builtin_memcpy(out + len - 4, bytes + len - 4, 4);
+        } else if (len > 16) {
+            __builtin_memcpy(out, bytes, len);
+        } else {
+            for (std::size_t i = 0; i < len; ++i) out[i] = bytes[i];
+        }
+        return out + len;
+    }
+
+    // Each byte `from` of a vector made `to`, the others kept: the one-byte replacement.
+    static void replace_byte(const char *text, std::size_t n, char from, char to, char *out) noexcept {
+        const Reg old_byte = V::splat(from), new_byte = V::splat(to);
+        const std::size_t end = vector_end(n, 1);
+        std::size_t at = 0;
+        for (; at < end; at += V::kWidth) {
+            Reg bytes = V::load(text + at);
+            Reg hit = V::eq(bytes, old_byte);
+            V::store(out + at, V::either(V::both(hit, new_byte), V::but(hit, bytes)));
+        }
+        for (; at < n; ++at) out[at] = text[at] == from ? to : text[at];
+    }
+
+    static void replace(const char *text, std::size_t n, const char *pat, std::size_t m, const char *with,
+                        std::size_t w, char *out) noexcept {
+        if (m == 1 && w == 1) return replace_byte(text, n, pat[0], with[0], out);
+        std::size_t from = 0;
+        if (m <= n) {
+            const Pattern p(pat, m);
+            walk(text, n, p, [&](std::size_t at) {
+                out = put(put(out, text + from, at - from), with, w);
+                from = at + m;
+                return true;
+            });
+        }
+        put(out, text + from, n - from);
     }
 };
 

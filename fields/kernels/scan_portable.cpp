@@ -36,7 +36,20 @@ std::size_t count(const char *text, std::size_t n, const char *pat, std::size_t 
     return count;
 }
 
-constexpr ScanVariant kPortable = {"portable", find, count, nth};
+void replace(const char *text, std::size_t n, const char *pat, std::size_t m, const char *with, std::size_t w,
+             char *out) noexcept {
+    std::size_t from = 0;
+    for (std::size_t at = find_from(text, n, pat, m, 0); at != npos; at = find_from(text, n, pat, m, from)) {
+        if (at != from) std::memcpy(out, text + from, at - from);
+        out += at - from;
+        if (w != 0) std::memcpy(out, with, w);
+        out += w;
+        from = at + m;
+    }
+    if (n != from) std::memcpy(out, text + from, n - from);
+}
+
+constexpr ScanVariant kPortable = {"portable", find, count, nth, replace};
 
 }  // namespace
 

@@ -18,6 +18,9 @@ struct Sse2 {
     static Reg eq(Reg a, Reg b) noexcept { return _mm_cmpeq_epi8(a, b); }
     static Reg both(Reg a, Reg b) noexcept { return _mm_and_si128(a, b); }
     static std::uint32_t bits(Reg a) noexcept { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+    static void store(char *p, Reg a) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), a); }
+    static Reg either(Reg a, Reg b) noexcept { return _mm_or_si128(a, b); }
+    static Reg but(Reg a, Reg b) noexcept { return _mm_andnot_si128(a, b); }
     static Reg minus(Reg a, Reg b) noexcept { return _mm_sub_epi8(a, b); }
     static std::size_t sum(Reg a) noexcept {
         __m128i sums = _mm_sad_epu8(a, _mm_setzero_si128());
@@ -31,7 +34,7 @@ using Loops = scan_loops::Loops<Sse2>;
 }  // namespace
 
 extern const ScanVariant kSse2Scan;
-constinit const ScanVariant kSse2Scan = {"sse2", Loops::find, Loops::count, Loops::nth};
+constinit const ScanVariant kSse2Scan = {"sse2", Loops::find, Loops::count, Loops::nth, Loops::replace};
 
 }  // namespace tallow::fields
 

@@ -19,6 +19,10 @@ struct ScanVariant {
     std::size_t (*count)(const char *text, std::size_t n, const char *pattern, std::size_t m) noexcept;
     // Offset of occurrence k (k >= 1), or npos.
     std::size_t (*nth)(const char *text, std::size_t n, const char *pattern, std::size_t m, std::size_t k) noexcept;
+    // Writes the text with every occurrence replaced by the w bytes of `with` into `out`,
+    // which holds exactly that many bytes and overlaps neither.
+    void (*replace)(const char *text, std::size_t n, const char *pattern, std::size_t m, const char *with,
+                    std::size_t w, char *out) noexcept;
 };
 
 // The portable implementation: plain loops, for every processor.
