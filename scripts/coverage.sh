@@ -4,7 +4,8 @@
 # folder (lines and branches, covered of all). The report is for reading: no threshold.
 #   scripts/coverage.sh [extra cmake args...]
 # The per-file report is left in build-cov/coverage/files.txt and an HTML one in
-# build-cov/coverage/html/.
+# build-cov/coverage/html/. Functions that several programs hold (inline ones) are
+# counted once per program in llvm-cov's view; its notes on them go to llvm-cov.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${TALLOW_BUILD_DIR:-build-cov}
@@ -27,11 +28,11 @@ while IFS= read -r f; do objects+=(-object "$f"); done < <(
   while read -r f; do file -b "$f" | grep -q ELF && echo "$f"; done)
 ignore='(^|/)(tests|bench|fuzz|examples|build[^/]*)/|^/usr/'
 llvm-cov report "${objects[@]}" -instr-profile="$out/merged.profdata" -ignore-filename-regex="$ignore" \
-  >"$out/files.txt"
+  >"$out/files.txt" 2>"$out/llvm-cov.log"
 llvm-cov show "${objects[@]}" -instr-profile="$out/merged.profdata" -ignore-filename-regex="$ignore" \
-  -format=html -output-dir="$out/html" >/dev/null
+  -format=html -output-dir="$out/html" >/dev/null 2>>"$out/llvm-cov.log"
 llvm-cov export "${objects[@]}" -instr-profile="$out/merged.profdata" -ignore-filename-regex="$ignore" \
-  -summary-only >"$out/summary.json"
+  -summary-only >"$out/summary.json" 2>>"$out/llvm-cov.log"
 
 /usr/bin/python3 - "$out/summary.json" "$PWD" <<'PY'
 import collections, json, sys
