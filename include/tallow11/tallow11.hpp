@@ -83,6 +83,51 @@ TALLOW_API std::string leave_only(std::string_view s, std::string_view set);
 // `to_set` (first occurrence wins); empty when the sets differ in length (US_TRANSLATE).
 TALLOW_API std::string translate(std::string_view s, std::string_view from_set, std::string_view to_set);
 
+// strip_out or leave_only with its set prepared once, for applying to many strings (the
+// lines of a stream): the same result as the function, without rebuilding the set's
+// table for every string. Copyable; safe to share between threads once built.
+class TALLOW_API CharFilter {
+public:
+    enum class Mode { StripOut, LeaveOnly };
+    // std::length_error when `set` is longer than 65535 bytes.
+    CharFilter(std::string_view set, Mode mode);
+
+    // strip_out(s, set) or leave_only(s, set) appended to `out`.
+    void apply(std::string_view s, std::string &out) const;
+    // The same written into `out`, which needs room for s.size() bytes (the bytes after
+    // the result are scratch); returns the result's length.
+    std::size_t apply(std::string_view s, char *out) const;
+    // The same as a new string.
+    std::string apply(std::string_view s) const;
+
+private:
+    unsigned char table_[288];  // the prepared set
+};
+
+// translate with its sets prepared once, for applying to many strings. Sets of different
+// lengths make a translation whose every result is empty, as translate gives. Copyable;
+// safe to share between threads once built.
+class TALLOW_API Translation {
+public:
+    // std::length_error when a set is longer than 65535 bytes.
+    Translation(std::string_view from_set, std::string_view to_set);
+
+    // translate(s, from_set, to_set) appended to `out`.
+    void apply(std::string_view s, std::string &out) const;
+    // The same written into `out`, which needs room for s.size() bytes; returns the
+    // result's length (s.size(), or 0 for sets of different lengths).
+    std::size_t apply(std::string_view s, char *out) const;
+    // The same as a new string.
+    std::string apply(std::string_view s) const;
+
+    // False when the sets differ in length (every result is then empty).
+    bool valid() const noexcept { return valid_; }
+
+private:
+    unsigned char map_[320];  // the prepared pair of sets
+    bool valid_;
+};
+
 // ---- Record strings (SS_) ------------------------------------------------------------
 
 // A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the
