@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "cli/stream_spec.h"
 
@@ -17,6 +18,8 @@ public:
     OutBytes() = default;
     OutBytes(const OutBytes &) = delete;
     OutBytes &operator=(const OutBytes &) = delete;
+    OutBytes(OutBytes &&other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)) {}
 
     // Room for `n` more bytes at the end; commit() then says how many were written.
     char *room(std::size_t n) {

@@ -119,39 +119,39 @@ protected:
 
 TEST_F(Golden, FieldReading) {
     const Case cases[] = {
-        {{"field", "get", "-d", ",", "-n", "2", "a,b,c"}, "", "b\n"},
+        {{"field", "get", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "b\n"},
         {{"field", "get", "-d", ",", "-n", "2"}, "a,b,c\n,x\n\nlast", "b\nx\n\n\n"},
-        {{"field", "get", "-d", "::", "-n", "2", "a:::b"}, "", ":b\n"},
-        {{"field", "get", "-d", ",", "-n", "-1", "a,b"}, "", "\n"},
+        {{"field", "get", "-d", "::", "-n", "2", "--text", "a:::b"}, "", ":b\n"},
+        {{"field", "get", "-d", ",", "-n", "-1", "--text", "a,b"}, "", "a\n"},  // -1: fields 1 to 1
         {{"field", "get", "-n", "2"}, "a\tb\n", "b\n"},  // a tab by default, like cut
         {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\n", "b\r\n"},
-        {{"field", "count", "-d", ",", "a,b,c"}, "", "3\n"},
+        {{"field", "count", "-d", ",", "--text", "a,b,c"}, "", "3\n"},
         {{"field", "count", "-d", ","}, "\n,\n,,\n", "1\n2\n3\n"},
-        {{"field", "count", "-d", "", "abc"}, "", "1\n"},
-        {{"field", "dlms", "-d", "::", "a::::b"}, "", "2\n"},
-        {{"field", "finddlm", "-d", ",", "-n", "2", "a,b,c"}, "", "4\n"},
-        {{"field", "finddlm", "-d", ",", "-n", "0", "a,b,c"}, "", "0\n"},
+        {{"field", "count", "-d", "", "--text", "abc"}, "", "1\n"},
+        {{"field", "dlms", "-d", "::", "--text", "a::::b"}, "", "2\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "4\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "0", "--text", "a,b,c"}, "", "0\n"},
         {{"field", "tell", "-d", ",", "-p", "1"}, "", ""},  // no lines, no results
-        {{"field", "tell", "-d", ",", "-p", "3", "ab,cd"}, "", "-1\n"},
+        {{"field", "tell", "-d", ",", "-p", "3", "--text", "ab,cd"}, "", "-1\n"},
         {{"field", "tell", "-d", ",", "-p", "4"}, "ab,cd\na\n", "2\n0\n"},
-        {{"field", "tell", "-d", ",", "-p", "70000", "ab,cd"}, "", "0\n"},
+        {{"field", "tell", "-d", ",", "-p", "70000", "--text", "ab,cd"}, "", "0\n"},
     };
     check(cases);
 }
 
 TEST_F(Golden, EscapesAndZeroBytes) {
     const Case cases[] = {
-        {{"field", "get", "-e", "-d", "\\0", "-n", "3", "a\\0b\\0c"}, "", "c\n"},
-        {{"field", "get", "-e", "-d", "\\x2c", "-n", "2", "a,b\\tc"}, "", "b\tc\n"},
+        {{"field", "get", "-e", "-d", "\\0", "-n", "3", "--text", "a\\0b\\0c"}, "", "c\n"},
+        {{"field", "get", "-e", "-d", "\\x2c", "-n", "2", "--text", "a,b\\tc"}, "", "b\tc\n"},
         {{"field", "get", "-d", ",", "-n", "1"}, "x\0y,z\n"s, "x\0y\n"s},
-        {{"field", "get", "-e", "-d", ",", "-n", "2", "a,b\\nc"}, "", "b\nc\n"},  // written as it is
-        {{"field", "get", "-e", "-d", "\\\\", "-n", "2", "a\\\\b\\r"}, "", "b\r\n"},
-        {{"field", "get", "-d", "\\t", "-n", "2", "a\\tb"}, "", "b\n"},  // without -e a backslash is a byte
+        {{"field", "get", "-e", "-d", ",", "-n", "2", "--text", "a,b\\nc"}, "", "b\nc\n"},  // written as it is
+        {{"field", "get", "-e", "-d", "\\\\", "-n", "2", "--text", "a\\\\b\\r"}, "", "b\r\n"},
+        {{"field", "get", "-d", "\\t", "-n", "2", "--text", "a\\tb"}, "", "b\n"},  // without -e a backslash is a byte
         {{"field", "count", "-d", "\\0"}, "a\0b\0c\n"s, "1\n"},
         {{"field", "count", "-e", "-d", "\\0"}, "a\0b\0c\n"s, "3\n"},
-        {{"field", "get", "-e", "-d", "\\q", "-n", "1", "x"}, "", "", 2, "unknown escape \\q in -d"},
-        {{"field", "get", "-e", "-d", "\\x4", "-n", "1", "x"}, "", "", 2, "\\x needs two hex digits"},
-        {{"field", "get", "-e", "-d", ",", "-n", "1", "x\\"}, "", "", 2, "a lone backslash ends TEXT"},
+        {{"field", "get", "-e", "-d", "\\q", "-n", "1", "--text", "x"}, "", "", 2, "unknown escape \\q in -d"},
+        {{"field", "get", "-e", "-d", "\\x4", "-n", "1", "--text", "x"}, "", "", 2, "\\x needs two hex digits"},
+        {{"field", "get", "-e", "-d", ",", "-n", "1", "--text", "x\\"}, "", "", 2, "a lone backslash ends --text"},
     };
     check(cases);
 }
@@ -159,15 +159,15 @@ TEST_F(Golden, EscapesAndZeroBytes) {
 TEST_F(Golden, FieldEditing) {
     if (missing({"DS_PUTFIELD", "DS_INSERTFIELD", "DS_REMOVEFIELD"})) GTEST_SKIP() << "field editing not built yet";
     const Case cases[] = {
-        {{"field", "put", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,c\n"},
-        {{"field", "put", "-d", ",", "-n", "6", "X", "a,b,c"}, "", "a,b,c,,,X\n"},
+        {{"field", "put", "-d", ",", "-n", "2", "X", "--text", "a,b,c"}, "", "a,X,c\n"},
+        {{"field", "put", "-d", ",", "-n", "6", "X", "--text", "a,b,c"}, "", "a,b,c,,,X\n"},
         {{"field", "put", "-d", ",", "-n", "2", "X"}, "a,b,c\n,b,c\n", "a,X,c\nX,c\n"},
-        {{"field", "insert", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,b,c\n"},
-        {{"field", "insert", "-d", ",", "-n", "0", "X", "a,b,c"}, "", "a,b,c,X\n"},
-        {{"field", "insert", "-d", ",", "-n", "1", "", "a,b"}, "", ",a,b\n"},
-        {{"field", "remove", "-d", ",", "-n", "2", "a,b,c"}, "", "a,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "2", "X", "--text", "a,b,c"}, "", "a,X,b,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "0", "X", "--text", "a,b,c"}, "", "a,b,c,X\n"},
+        {{"field", "insert", "-d", ",", "-n", "1", "", "--text", "a,b"}, "", ",a,b\n"},
+        {{"field", "remove", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "a,c\n"},
         {{"field", "remove", "-d", ",", "-n", "2"}, "a,b,c\n,b,c\n", "a,c\nc\n"},
-        {{"field", "remove", "-d", ",", "-n", "4", "a,b,c"}, "", "\n"},
+        {{"field", "remove", "-d", ",", "-n", "4", "--text", "a,b,c"}, "", "\n"},
     };
     check(cases);
 }
@@ -176,16 +176,16 @@ TEST_F(Golden, FieldSearchAndReplace) {
     if (missing({"DS_FINDFIELD", "DS_REPLACEDLMS"})) GTEST_SKIP() << "field search not built yet";
     const std::string fruit = "Apple,banana,Cherry,apple pie";
     const Case cases[] = {
-        {{"field", "find", "-d", ",", "apple", fruit}, "", "0\n"},
-        {{"field", "find", "-d", ",", "-i", "apple", fruit}, "", "1\n"},
-        {{"field", "find", "-d", ",", "-m", "prefix", "ban", fruit}, "", "2\n"},
-        {{"field", "find", "-d", ",", "-m", "contains", "-i", "AN", fruit}, "", "2\n"},
-        {{"field", "find", "-d", ",", "-m", "contains", "-s", "4", "pie", fruit}, "", "4\n"},
-        {{"field", "find", "-d", ",", "-s", "2", "-i", "apple", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "apple", "--text", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "-i", "apple", "--text", fruit}, "", "1\n"},
+        {{"field", "find", "-d", ",", "-m", "prefix", "ban", "--text", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-i", "AN", "--text", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-s", "4", "pie", "--text", fruit}, "", "4\n"},
+        {{"field", "find", "-d", ",", "-s", "2", "-i", "apple", "--text", fruit}, "", "0\n"},
         {{"field", "find", "-d", ",", "-m", "contains", "b"}, "a,b\nc\n", "2\n0\n"},
-        {{"field", "find", "-d", ",", "-m", "nearly", "b", "a,b"}, "", "", 2, "--match"},
-        {{"field", "replace", "-d", ",", "-r", ";", "a,b,c"}, "", "a;b;c\n"},
-        {{"field", "replace", "-d", ",", "-r", "", "a,b,c"}, "", "abc\n"},
+        {{"field", "find", "-d", ",", "-m", "nearly", "b", "--text", "a,b"}, "", "", 2, "--match"},
+        {{"field", "replace", "-d", ",", "-r", ";", "--text", "a,b,c"}, "", "a;b;c\n"},
+        {{"field", "replace", "-d", ",", "-r", "", "--text", "a,b,c"}, "", "abc\n"},
         {{"field", "replace", "-d", "::", "-r", "-"}, "a:::b\n", "a-:b\n"},
     };
     check(cases);
@@ -194,11 +194,11 @@ TEST_F(Golden, FieldSearchAndReplace) {
 TEST_F(Golden, Text) {
     if (missing({"US_TRIM", "US_PROPER", "US_REVERSE"})) GTEST_SKIP() << "trimming not built yet";
     const Case cases[] = {
-        {{"text", "trim", "  a   b  c "}, "", "a b c\n"},
+        {{"text", "trim", "--text", "  a   b  c "}, "", "a b c\n"},
         {{"text", "trim"}, "   \n\tx \n", "\n\tx\n"},
-        {{"text", "proper", "hELLO wORLD"}, "", "Hello World\n"},
+        {{"text", "proper", "--text", "hELLO wORLD"}, "", "Hello World\n"},
         {{"text", "proper"}, "o'neil\n1st\n", "O'neil\n1St\n"},
-        {{"text", "reverse", "abc"}, "", "cba\n"},
+        {{"text", "reverse", "--text", "abc"}, "", "cba\n"},
         {{"text", "reverse"}, "a\0b\n"s, "b\0a\n"s},
     };
     check(cases);
@@ -207,14 +207,14 @@ TEST_F(Golden, Text) {
 TEST_F(Golden, Justification) {
     if (missing({"US_LJUSTIFY", "US_RJUSTIFY", "US_CJUSTIFY"})) GTEST_SKIP() << "justification not built yet";
     const Case cases[] = {
-        {{"text", "ljust", "-w", "5", "-f", "*", "ab"}, "", "ab***\n"},
-        {{"text", "rjust", "-w", "5", "-f", "*", "ab"}, "", "***ab\n"},
-        {{"text", "cjust", "-w", "5", "-f", "*", "ab"}, "", "*ab**\n"},
-        {{"text", "cjust", "-w", "6", "ab"}, "", "  ab  \n"},
-        {{"text", "rjust", "-w", "4", "abcdef"}, "", "cdef\n"},
-        {{"text", "ljust", "-w", "-5", "-f", "xyz", "ab"}, "", "abxxx\n"},
+        {{"text", "ljust", "-w", "5", "-f", "*", "--text", "ab"}, "", "ab***\n"},
+        {{"text", "rjust", "-w", "5", "-f", "*", "--text", "ab"}, "", "***ab\n"},
+        {{"text", "cjust", "-w", "5", "-f", "*", "--text", "ab"}, "", "*ab**\n"},
+        {{"text", "cjust", "-w", "6", "--text", "ab"}, "", "  ab  \n"},
+        {{"text", "rjust", "-w", "4", "--text", "abcdef"}, "", "cdef\n"},
+        {{"text", "ljust", "-w", "-5", "-f", "xyz", "--text", "ab"}, "", "abxxx\n"},
         {{"text", "rjust", "-w", "3", "-f", "0"}, "7\n42\n1234\n", "007\n042\n234\n"},
-        {{"text", "ljust", "-w", "40000", "ab"}, "", "", 2, "bad number '40000' for -w"},
+        {{"text", "ljust", "-w", "40000", "--text", "ab"}, "", "", 2, "bad number '40000' for -w"},
     };
     check(cases);
 }
@@ -222,12 +222,12 @@ TEST_F(Golden, Justification) {
 TEST_F(Golden, Filtering) {
     if (missing({"US_STRIPOUT", "US_LEAVEONLY", "US_TRANSLATE"})) GTEST_SKIP() << "filtering not built yet";
     const Case cases[] = {
-        {{"text", "stripout", "-", "a-b-c"}, "", "abc\n"},
+        {{"text", "stripout", "-", "--text", "a-b-c"}, "", "abc\n"},
         {{"text", "stripout", "-e", "\\0"}, "a\0b\n"s, "ab\n"},
-        {{"text", "leaveonly", "12", "x1y22z"}, "", "122\n"},
-        {{"text", "translate", "abc", "xyz", "abcabc"}, "", "xyzxyz\n"},
+        {{"text", "leaveonly", "12", "--text", "x1y22z"}, "", "122\n"},
+        {{"text", "translate", "abc", "xyz", "--text", "abcabc"}, "", "xyzxyz\n"},
         {{"text", "translate", "ab", "ba"}, "ab\nba\n", "ba\nab\n"},
-        {{"text", "translate", "abc", "xy", "abc"}, "", "\n"},
+        {{"text", "translate", "abc", "xy", "--text", "abc"}, "", "", 2, "FROM has 3 bytes and TO 2"},
     };
     check(cases);
 }
@@ -248,23 +248,23 @@ TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
     EXPECT_EQ(unended.status, 2);
     EXPECT_NE(unended.err.find("line 2 is longer"), std::string::npos) << unended.err;
 
-    Outcome argument = run({"field", "count", "-d", ",", std::string(65536, 'z')});
+    Outcome argument = run({"field", "count", "-d", ",", "--text", std::string(65536, 'z')});
     EXPECT_EQ(argument.status, 2);
     EXPECT_NE(argument.err.find("at most 65535"), std::string::npos) << argument.err;
 }
 
 TEST_F(Golden, UsageErrors) {
     const Case cases[] = {
-        {{}, "", "", 2, "A subcommand is required"},
+        {{}, "", "", 2, "tallow: tallow needs a command: field, text, record"},
         {{"fields"}, "", "", 2, "tallow: "},
         {{"fields"}, "", "", 2, "tallow: unknown command 'fields' (see tallow --help)"},
         {{"field", "gett", "-n", "1", "a"}, "", "", 2, "tallow: unknown command 'field gett' (see tallow field --help)"},
-        {{"record"}, "", "", 2, "A subcommand is required"},
-        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "--field is required"},
-        {{"field", "get", "-d", ",", "-n", "70000", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
-        {{"field", "get", "-d", ",", "-n", "2x", "a"}, "", "", 2, "bad number '2x' for -n"},
-        {{"field", "tell", "-d", ",", "-p", "3000000000", "a"}, "", "", 2, "bad number '3000000000' for -p"},
-        {{"field", "get", "-d", ",", "-n", "1", "a", "b"}, "", "", 2, "tallow: "},
+        {{"record"}, "", "", 2, "tallow: tallow record needs a command: "},
+        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "tallow: tallow field get needs -n LIST (see tallow field get --help)"},
+        {{"field", "put", "-d", ",", "-n", "70000", "X", "--text", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
+        {{"field", "finddlm", "-d", ",", "-n", "2x", "--text", "a"}, "", "", 2, "bad number '2x' for -n"},
+        {{"field", "tell", "-d", ",", "-p", "3000000000", "--text", "a"}, "", "", 2, "bad number '3000000000' for -p"},
+        {{"field", "get", "-d", ",", "-n", "1", "--text", "a", "b"}, "", "", 2, "tallow: field get: give --text or files, not both"},
         {{"call", "NO_SUCH", "x"}, "", "", 2, "NO_SUCH is not an export"},
         {{"call", "DS_GETFIELD", "a,b"}, "", "", 2, "DS_GETFIELD takes 3 arguments (source delimiter field_no), 1 given"},
         {{"call", "DS_FINDDLM", "a", ",", "x"}, "", "", 2, "bad number 'x' for argument 3 (occurrence_no)"},
