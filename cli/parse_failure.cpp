@@ -67,6 +67,7 @@ std::string parse_failure(const CLI::App &top, const CLI::ParseError &e) {
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&e) != nullptr) {
         std::string name = before_colon(what);
         if (what.find("missing") != std::string::npos) return path + ": " + written(*at, name) + " needs a value" + help;
+        if (what.find("At Most 1 ") != std::string::npos) return path + ": " + written(*at, name) + " is given more than once" + help;
         return path + ": " + written(*at, name) + " is given more values than it takes" + help;
     }
     if (dynamic_cast<const CLI::ConversionError *>(&e) != nullptr ||

@@ -232,6 +232,147 @@ TEST_F(Golden, Filtering) {
     check(cases);
 }
 
+// Field lists as cut takes them, fields counted from the end with L, joined by the
+// delimiter or --output-delimiter; each field is what DS_GETFIELD gives.
+TEST_F(Golden, FieldLists) {
+    const std::string rows = "a,b,c,d,e\nx\n,,\na::b,c\n";
+    const Case cases[] = {
+        {{"field", "get", "-d", ",", "-n", "1,3"}, rows, "a,c\nx\n,\na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "3,1"}, rows, "a,c\nx\n,\na::b\n"},  // in the line's order
+        {{"field", "get", "-d", ",", "-n", "2-4"}, rows, "b,c,d\n\n,\nc\n"},
+        {{"field", "get", "-d", ",", "-n", "3-"}, rows, "c,d,e\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "-2"}, rows, "a,b\nx\n,\na::b,c\n"},
+        {{"field", "get", "-d", ",", "-n", "1-2,2-3,5"}, rows, "a,b,c,e\nx\n,,\na::b,c\n"},  // no repeats
+        {{"field", "get", "-d", ",", "-n", "L"}, rows, "e\nx\n\nc\n"},
+        {{"field", "get", "-d", ",", "-n", "L2"}, rows, "d\n\n\na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "L2-L"}, rows, "d,e\nx\n,\na::b,c\n"},
+        {{"field", "get", "-d", ",", "-n", "2-L2"}, rows, "b,c,d\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "1,L"}, rows, "a,e\nx\n,\na::b,c\n"},  // field 1 is the last of "x"
+        {{"field", "get", "-d", ",", "-n", "L9-2"}, rows, "a,b\nx\n,\na::b,c\n"},  // clipped to the line
+        {{"field", "get", "-d", ",", "-n", "6"}, rows, "\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "1,3", "--output-delimiter", " | "}, rows, "a | c\nx\n | \na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "2-", "--output-delimiter", ""}, rows, "bcde\n\n\nc\n"},
+        {{"field", "get", "-d", "::", "-n", "1,2", "--output-delimiter", "\t"}, "a::b::c\na:::b\n", "a\tb\na\t:b\n"},
+        {{"field", "get", "-d", "", "-n", "1-3"}, "abc\n", "\n"},  // an empty delimiter: every field is empty
+        {{"field", "get", "-e", "-d", "\\0", "-n", "L"}, "a\0b\0c\n"s, "c\n"},
+        {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\nc,d", "b\r\nd\n"},
+    };
+    check(cases);
+    const Case refused[] = {
+        {{"field", "get", "-n", "0", "--text", "a"}, "", "", 2, "bad field list '0' for -n: fields are numbered from 1"},
+        {{"field", "get", "-n", "4-2", "--text", "a"}, "", "", 2, "the range '4-2' decreases"},
+        {{"field", "get", "-n", "L-L3", "--text", "a"}, "", "", 2, "the range 'L-L3' decreases"},
+        {{"field", "get", "-n", "1,", "--text", "a"}, "", "", 2, "it ends with a comma"},
+        {{"field", "get", "-n", "1,,2", "--text", "a"}, "", "", 2, "bad field list '1,,2' for -n"},
+        {{"field", "get", "-n", "x", "--text", "a"}, "", "", 2, "write fields as 3, 1,3, 2-4, 3-, -2, L"},
+        {{"field", "get", "-n", "-", "--text", "a"}, "", "", 2, "bad field list '-' for -n"},
+        {{"field", "get", "-n", "65537", "--text", "a"}, "", "", 2, "a line holds at most 65536 fields"},
+    };
+    check(refused);
+}
+
+// Every text command changes only the fields -n names with -d, and keeps the rest.
+TEST_F(Golden, TextOnColumns) {
+    const Case cases[] = {
+        {{"text", "proper", "-d", ",", "-n", "2", "--text", "x,hELLO wORLD,abc"}, "", "x,Hello World,abc\n"},
+        {{"text", "reverse", "-d", ",", "-n", "1,L"}, "ab,cd,ef\nxy\n,,\n", "ba,cd,fe\nyx\n,,\n"},
+        {{"text", "trim", "-d", ";", "-n", "2-"}, " a ;  b  c ; d\n", " a ;b c;d\n"},
+        {{"text", "rjust", "-w", "3", "-f", "0", "-d", ",", "-n", "2"}, "a,7,b\na\n", "a,007,b\na\n"},
+        {{"text", "ljust", "-w", "2", "-d", "::", "-n", "1"}, "abc::d\n", "ab::d\n"},
+        {{"text", "stripout", "-", "-d", ",", "-n", "L"}, "5-5,5-5\n", "5-5,55\n"},
+        {{"text", "leaveonly", "0123456789", "-d", ",", "-n", "1"}, "a1b2,c3\n", "12,c3\n"},
+        {{"text", "translate", "ab", "ba", "-d", ",", "-n", "2,3"}, "ab,ab,ab,ab\n", "ab,ba,ba,ab\n"},
+        {{"text", "translate", ",", ";", "-d", ",", "-n", "1"}, "a,b\n", "a,b\n"},  // a field holds no delimiter
+        {{"text", "proper", "-d", ",", "-n", "5"}, "ab,cd\n", "ab,cd\n"},          // no such field: unchanged
+        {{"text", "reverse", "-d", "", "-n", "1"}, "abc\n", "cba\n"},             // an empty delimiter: one field
+        {{"text", "reverse", "-d", "", "-n", "2"}, "abc\n", "abc\n"},
+        {{"text", "proper", "-n", "2"}, "ab\tcd\n", "ab\tCd\n"},                 // a tab by default
+        {{"text", "proper", "-d", ",", "--text", "a"}, "", "", 2, "-d DELIM needs -n LIST"},
+    };
+    check(cases);
+}
+
+// Operands are files, each read to its end (a last line without '\n' is a line); "-" and
+// no operand are standard input. An unreadable file is named and the others are read.
+TEST_F(Golden, FilesAndStandardInput) {
+    write(path("one"), "a,b\nc,d");
+    write(path("two"), "e,f\n");
+    const Case cases[] = {
+        {{"field", "get", "-d", ",", "-n", "2", path("one")}, "", "b\nd\n"},
+        {{"field", "get", "-d", ",", "-n", "2", path("one"), "-", path("two")}, "x,y\n", "b\nd\ny\nf\n"},
+        {{"field", "get", "-d", ",", "-n", "2", "-"}, "x,y\n", "y\n"},
+        {{"field", "put", "-d", ",", "-n", "1", "Z", path("two")}, "", "Z,f\n"},
+        {{"field", "find", "-d", ",", "f", path("two")}, "", "2\n"},
+        {{"text", "translate", "abc", "xyz", path("one")}, "", "x,y\nz,d\n"},
+        {{"text", "stripout", ",", path("two"), path("one")}, "", "ef\nab\ncd\n"},
+        {{"text", "reverse", path("none"), path("two")}, "", "f,e\n", 2, "cannot read " + path("none") + ": No such file"},
+        {{"field", "count", "-d", ",", "--text", "a,b", path("one")}, "", "", 2, "give --text or files, not both"},
+    };
+    check(cases);
+}
+
+// What the exports leave silent, the tool says: unequal translate sets before any line is
+// read, and a result over 65535 bytes with the line it came from, the run going on to its
+// end and exiting 1.
+TEST_F(Golden, SilentFailuresAreReported) {
+    Outcome sets = run({"text", "translate", "abc", "xy"}, "abc\n");
+    EXPECT_EQ(sets.out, "");
+    EXPECT_EQ(sets.status, 2);
+    EXPECT_EQ(sets.err, "tallow: FROM has 3 bytes and TO 2: translate pairs each byte of FROM with one of TO\n");
+
+    const std::string wide(40000, 'w');
+    Outcome put = run({"field", "put", "-d", ",", "-n", "2", wide}, "a,b\n" + wide + "\nc\n");
+    EXPECT_EQ(put.out, "a," + wide + "\n\nc," + wide + "\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(put.err, "tallow: standard input: line 2: the result is longer than 65535 bytes, more than a host "
+                       "string holds; an empty line is written for it\n");
+
+    Outcome fill = run({"field", "insert", "-d", "abc", "-n", "30000", "X", "--text", ""});
+    EXPECT_EQ(fill.out, "\n");
+    EXPECT_EQ(fill.status, 1);
+    EXPECT_NE(fill.err.find("the result for --text is longer than 65535 bytes"), std::string::npos) << fill.err;
+
+    Outcome replace = run({"field", "replace", "-d", ",", "-r", "::"}, std::string(40000, ',') + "\n,\n");
+    EXPECT_EQ(replace.out, "\n::\n");
+    EXPECT_EQ(replace.status, 1);
+    EXPECT_NE(replace.err.find("standard input: line 1: the result is longer"), std::string::npos) << replace.err;
+
+    // counts the exports' 16-bit results would wrap are given in full
+    Outcome count = run({"field", "count", "-d", ","}, std::string(65535, ',') + "\n");
+    EXPECT_EQ(count.out, "65536\n");
+}
+
+// Every message is the tool's own, naming the command and where its help is.
+TEST_F(Golden, ParserMessagesAreTheToolsOwn) {
+    const Case cases[] = {
+        {{"field", "get", "-n"}, "", "", 2, "tallow: tallow field get: -n LIST needs a value (see tallow field get --help)"},
+        {{"field", "get", "-n", "1", "--bogus"}, "", "", 2, "tallow: tallow field get does not take --bogus"},
+        {{"text", "translate", "abc"}, "", "", 2, "tallow: tallow text translate needs TO"},
+        {{"field", "put", "-d", ",", "-n", "1"}, "", "", 2, "tallow: tallow field put needs VALUE"},
+        {{"field", "get", "-n", "1", "--threads", "0", "--text", "a"}, "", "", 2, "bad number '0' for --threads"},
+    };
+    check(cases);
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"field"}, {"text", "x"}, {"field", "get", "-n", "1", "-n", "2"}}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.err.rfind("tallow: ", 0), 0u) << shown(args) << r.err;
+        for (const char *parser : {"A subcommand", "is required", "At Most", "Run with --help", "not expected"})
+            EXPECT_EQ(r.err.find(parser), std::string::npos) << shown(args) << r.err;
+    }
+}
+
+// Several threads give the very bytes that one thread gives.
+TEST_F(Golden, ThreadsKeepTheOrder) {
+    std::string rows;
+    for (int i = 0; i < 200000; ++i) rows += std::to_string(i) + ",row " + std::to_string(i % 97) + ",x\n";
+    write(path("rows"), rows);
+    Outcome one = run({"field", "get", "-d", ",", "-n", "2,1", "--threads", "1", path("rows")});
+    Outcome four = run({"field", "get", "-d", ",", "-n", "2,1", "--threads", "4", path("rows")});
+    ASSERT_EQ(one.status, 0);
+    EXPECT_EQ(four.status, 0);
+    EXPECT_TRUE(one.out == four.out);
+    EXPECT_EQ(one.out.substr(0, 20), "0,row 0\n1,row 1\n2,ro");
+}
+
 TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
     std::string longest(65535, 'x');
     Outcome fits = run({"field", "count", "-d", ","}, longest + "\n" + longest);
