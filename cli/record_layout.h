@@ -1,46 +1,42 @@
-// The tool's own reading of a template, by the template grammar: entries, the items
-// of a record string, and the fields of a host record. The library reads templates
-// itself; the tool reads them to lay out values, to show a record to a person and to
-// check that an item it asked for was reached.
+// The tool's views of a template, all drawn from the library's layout query
+// (tallow::Template::layout()): the entries as the tool names their types, where a
+// template with a fault stops, the items of a record string walked one after the other,
+// and the runs of a host record. The tool lays out values, shows a record to a person and
+// checks that an item it asked for was reached with them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/item_type.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 
-// One entry: a type code with the prefixes written before it.
-struct Entry {
-    ItemType type;
-    std::uint16_t repeat = 0;  // R as written, 0 when absent
-    std::uint16_t array = 0;   // A as written, 0 when absent
-
-    std::uint32_t pieces() const noexcept { return repeat == 0 ? 1u : repeat; }
-    std::uint32_t per_piece() const noexcept { return array == 0 ? 1u : array; }
-    // The entry's items in a record string: pieces × per-piece modulo 65536.
-    std::uint32_t record_items() const noexcept { return (pieces() * per_piece()) & 0xFFFFu; }
-};
-
-struct TemplateScan {
-    std::vector<Entry> entries;  // the entries read before the end or a fault
-    bool fault = false;          // a bad character, or a separator while a number is pending
-    std::size_t fault_at = 0;    // offset of the faulting byte
-    std::string fault_reason;    // for messages: "bad character 'Q'", ...
-
-    // Items over all entries, as the record functions number them.
-    std::uint32_t record_items() const noexcept;
-};
+// The type of an entry's items, as the tool names it.
+ItemType item_type_of(const LayoutEntry &e);
 
 enum class TemplateEnd {
     Length,     // the item functions: the template ends after its bytes; NUL is a bad character
     FirstZero,  // the whole-record functions: the template also ends at its first NUL byte
 };
 
-// Reads the template from left to right. Prefixes after the last type code are ignored.
+// A template read for the tool: its layout, and the fault where the reading stopped.
+struct TemplateScan {
+    Template tmpl;
+    bool fault = false;        // a bad character, or a separator while a number is pending
+    std::size_t fault_at = 0;  // offset of the faulting byte
+    std::string fault_reason;  // for messages: "bad character 'Q'", ...
+
+    // The entries read before the end or a fault.
+    const std::vector<LayoutEntry> &entries() const noexcept { return tmpl.layout().entries; }
+    // Items over all entries, as the record functions number them.
+    std::uint32_t record_items() const noexcept { return static_cast<std::uint32_t>(tmpl.layout().items); }
+};
+
 TemplateScan scan_template(std::string_view tmpl, TemplateEnd end);
 
 // One item of a record string: where its bytes lie.
@@ -85,7 +81,7 @@ struct HostLayout {
 // (65536 bytes, two of them kept spare), is a usage error.
 HostLayout lay_out_host_record(const TemplateScan &scan);
 
-// The type of item `number`; nullptr when the entries hold no such item.
-const ItemType *item_type(const TemplateScan &scan, std::uint32_t number);
+// The type of item `number`; nothing when the entries hold no such item.
+std::optional<ItemType> item_type(const TemplateScan &scan, std::uint32_t number);
 
 }  // namespace tallow::cli

@@ -1,4 +1,4 @@
-#include "record/template_reader.h"
+#include "record/kernels/template_reader.h"
 
 namespace tallow::record {
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tallow::record {
 
@@ -51,7 +52,10 @@ enum class Step : std::uint8_t {
 
 class TemplateReader {
 public:
-    TemplateReader(const std::uint8_t *bytes, std::size_t len) noexcept : pos_(bytes), end_(bytes + len) {}
+    TemplateReader(const std::uint8_t *bytes, std::size_t len) noexcept
+        : begin_(bytes), pos_(bytes), end_(bytes + len) {}
+    explicit TemplateReader(std::string_view bytes) noexcept
+        : TemplateReader(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()) {}
 
     // Reads one character with its digits. After Fault the reader stays at the fault.
     Step step() noexcept;
@@ -67,9 +71,16 @@ public:
 
     bool at_end() const noexcept { return pos_ == end_; }
 
+    // The next byte to read; only when !at_end().
+    std::uint8_t peek() const noexcept { return *pos_; }
+
+    // Offset of the next byte to read: after Fault, of the faulting byte.
+    std::size_t offset() const noexcept { return static_cast<std::size_t>(pos_ - begin_); }
+
 private:
     std::uint16_t read_number() noexcept;
 
+    const std::uint8_t *begin_;
     const std::uint8_t *pos_;
     const std::uint8_t *end_;
     std::uint16_t repeat_ = 0;

@@ -1,4 +1,4 @@
-#include "record/result_codes.h"
+#include "record/kernels/result_codes.h"
 
 #include "tallow11/tallow11.h"
 
