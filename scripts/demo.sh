@@ -37,16 +37,18 @@ show() { typed "$@"; echo; "$@"; }
 show_in() { local file=$1; shift; typed "$@"; echo " < $file"; "$@" < "$file"; }
 
 echo "== fields of examples/planets.csv"
-show_in examples/planets.csv "$tallow" field get -d , -n 1
-show_in examples/planets.csv "$tallow" field replace -d , -r ' | '
-show "$tallow" field find -d , -m contains -i GIANT 'Saturn,146,yes,gas giant'
+show "$tallow" field get -d , -n 1,L examples/planets.csv
+show "$tallow" field replace -d , -r ' | ' examples/planets.csv
+show "$tallow" text translate ' ' _ -d , -n 4 examples/planets.csv
+show_in examples/planets.csv "$tallow" field count -d ,
+show "$tallow" field find -d , -m contains -i GIANT --text 'Saturn,146,yes,gas giant'
 
 echo
 echo "== Jupiter's row as a record string: name, moons, rings (\$*3) and type"
 row=$(sed -n 4p examples/planets.csv)
 template='$%$*3$'
 fields=()
-for n in 1 2 3 4; do fields+=("$("$tallow" field get -d , -n "$n" "$row")"); done
+for n in 1 2 3 4; do fields+=("$("$tallow" field get -d , -n "$n" --text "$row")"); done
 show "$tallow" record pack -t "$template" "${fields[@]}" -o "$work/jupiter.rec"
 show "$tallow" record show -t "$template" "$work/jupiter.rec"
 show "$tallow" record unpack -t "$template" "$work/jupiter.rec"
