@@ -456,6 +456,7 @@ TEST_F(Golden, HelpOnEveryCommandHasAnExample) {
         {"text", "cjust"}, {"text", "stripout"}, {"text", "leaveonly"}, {"text", "translate"},
         {"record", "pack"}, {"record", "unpack"}, {"record", "count"}, {"record", "get"}, {"record", "set"},
         {"record", "show"}, {"template", "info"}, {"template", "layout"}, {"exports"}, {"call"},
+        {"completion"}, {"completion", "bash"},
     };
     for (std::vector<std::string> args : commands) {
         args.push_back("--help");
@@ -965,6 +966,40 @@ TEST_F(Golden, TemplateLayoutCStructMatchesTheHostRecord) {
         std::string command = std::string(TALLOW_C_COMPILER) + " -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only '" +
                               path("check.c") + "' 2>'" + path("cc.err") + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << tmpl << "\n" << r.out << "\n" << source << read(path("cc.err"));
+    }
+}
+
+// The bash completion script that the tool prints completes its commands, options, files
+// where a file is expected, and export names after call.
+TEST_F(Golden, BashCompletion) {
+    Outcome script = run({"completion", "bash"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    write(path("tallow.bash"), script.out);
+    write(path("data.csv"), "");
+    struct Completion {
+        std::vector<std::string> words;  // the command line, the word being completed last
+        std::string expected;            // COMPREPLY, one word a line
+    } cases[] = {
+        {{"tallow", "rec"}, "record\n"},
+        {{"tallow", "record", "c"}, "count\n"},
+        {{"tallow", "record", "pack", "--r"}, "--rows\n"},
+        {{"tallow", "record", "pack", "-o", path("da")}, path("data.csv") + "\n"},
+        {{"tallow", "record", "pack", "-t", ""}, ""},  // a template is no file
+        {{"tallow", "record", "unpack", "-t", "%", "--rows", path("da")}, path("data.csv") + "\n"},
+        {{"tallow", "template", "layout", "--c"}, "--c\n"},
+        {{"tallow", "call", "SS_STOREI"}, "SS_STOREITEM\n"},
+        {{"tallow", "call", "-e", "DS_GETF"}, "DS_GETFIELD\n"},
+        {{"tallow", "field", "get", "--output-d"}, "--output-delimiter\n"},
+    };
+    for (const Completion &c : cases) {
+        std::string words;
+        for (const std::string &w : c.words) words += " '" + w + "'";
+        write(path("complete.sh"), "source '" + path("tallow.bash") + "'\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=" +
+                                       std::to_string(c.words.size() - 1) + "\n_tallow\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+        std::string command = "bash '" + path("complete.sh") + "' > '" + path("reply") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string reply = read(path("reply"));
+        EXPECT_EQ(reply == "\n" ? "" : reply, c.expected) << words;
     }
 }
 
