@@ -2,9 +2,9 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests"): build (compiler,
+# TALLOW_DEPS names the groups to check (default "build tool tests sql"): build (compiler,
 # CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks), docs
-# (the API reference and the man page check).
+# (the API reference and the man page check), sql (the SQLite extension and its tests).
 set -euo pipefail
 
 declare -A groups=(
@@ -12,9 +12,10 @@ declare -A groups=(
   [tool]="libcli11-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
+  [sql]="libsqlite3-dev sqlite3 python3-pytest"
 )
 needed=()
-for group in ${TALLOW_DEPS:-build tool tests}; do
+for group in ${TALLOW_DEPS:-build tool tests sql}; do
   [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
   read -ra packages <<<"${groups[$group]}"
   needed+=("${packages[@]}")
