@@ -139,6 +139,7 @@ int model_find(const std::string &s, const std::string &d, long start, std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::string delim = in.ConsumeRandomLengthString(8);
     std::string value = in.ConsumeRandomLengthString(16);

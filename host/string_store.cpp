@@ -114,7 +114,7 @@ constexpr std::uint32_t class_size(std::uint32_t c) noexcept {
 }
 
 // Buffers kept per class: about 32 KiB of each, 8 to 64 buffers.
-constexpr auto kClassKeep = [] {
+[[maybe_unused]] constexpr auto kClassKeep = [] {
     std::array<std::uint32_t, kClasses> keep{};
     for (std::uint32_t c = 0; c < kClasses; ++c) keep[c] = std::clamp<std::uint32_t>(32768 / class_size(c), 8, 64);
     return keep;
@@ -432,13 +432,19 @@ void unlink_retired(ThreadCache *tc, Lease *l) noexcept {
     l->prev = l->next = nullptr;
 }
 
+// The oldest chunk the thread holds back.
+std::uint32_t take_delayed(ThreadCache *tc) noexcept {
+    std::uint32_t id = tc->delayed[tc->delayed_head];
+    tc->delayed_head = (tc->delayed_head + 1) % kHeldChunks;
+    --tc->delayed_size;
+    return id;
+}
+
 // A chunk whose strings have all ended: held back in the thread's ring; the oldest beyond
 // the ring's room goes to the pool with its memory given back.
 void hold_back(ThreadCache *tc, std::uint32_t id) noexcept {
     if (tc->delayed_size == kHeldChunks) {
-        std::uint32_t oldest = tc->delayed[tc->delayed_head];
-        tc->delayed_head = (tc->delayed_head + 1) % kHeldChunks;
-        --tc->delayed_size;
+        std::uint32_t oldest = take_delayed(tc);
         give_back(oldest);
         std::lock_guard<std::mutex> guard(shared().mutex);
         pool_chunk(oldest);
@@ -480,12 +486,20 @@ bool refill(ThreadCache *tc) noexcept {
     if (l == nullptr) return false;
     std::uint32_t id = 0;
     if (tc->delayed_size > kDelayChunks) {
-        id = tc->delayed[tc->delayed_head];
-        tc->delayed_head = (tc->delayed_head + 1) % kHeldChunks;
-        --tc->delayed_size;
+        id = take_delayed(tc);
     } else {
         std::lock_guard<std::mutex> guard(shared().mutex);
         id = take_chunk();
+    }
+    if (id == 0) {  // out of pages: the chunk being filled once its strings end, or one held back
+        if (Lease *old = tc->current) {
+            old->issued = tc->next;
+            tc->current = nullptr;
+            tc->current_id = 0;
+            tc->next = kChunkSlots;
+            retire(tc, old);
+        }
+        if (tc->delayed_size > 0) id = take_delayed(tc);
     }
     if (id == 0) {
         spare_lease(tc, l);

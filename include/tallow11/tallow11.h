@@ -109,8 +109,9 @@ TALLOW_API HostString US_TRANSLATE(HostString s, HostString from_set, HostString
 /* A new string variable holding len bytes (zero bytes when bytes is NULL); len 0 gives an
    empty variable, not the null handle. Returns 0 when len > 65535 or memory runs out. */
 TALLOW_API HostString  tallow_str_new(const void *bytes, size_t len);
-/* Replaces the bytes of variable h; bytes may lie inside h itself. 0, or non-zero with h
-   unchanged (null or unknown handle, len > 65535, out of memory). */
+/* Replaces the bytes of variable h with len bytes from bytes, which may lie inside h
+   itself, or with len zero bytes when bytes is NULL (as tallow_str_new). 0, or non-zero
+   with h unchanged (null or unknown handle, len > 65535, out of memory). */
 TALLOW_API int         tallow_str_assign(HostString h, const void *bytes, size_t len);
 /* count empty variables whose handles stand 2 apart in their low half (the strings behind
    one string slot of a host record). Returns the first, or 0. */
