@@ -2,9 +2,26 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
+# TALLOW_DEPS names the groups to check (default "build tool tests sql"): build (compiler,
+# CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks), docs
+# (the API reference and the man page check), sql (the SQLite extension and its tests).
 set -euo pipefail
 
-needed=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev "$@")
+declare -A groups=(
+  [build]="cmake g++ ninja-build"
+  [tool]="libcli11-dev nlohmann-json3-dev"
+  [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
+  [docs]="doxygen man-db"
+  [sql]="libsqlite3-dev sqlite3 python3-pytest"
+)
+needed=()
+for group in ${TALLOW_DEPS:-build tool tests sql}; do
+  [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
+  read -ra packages <<<"${groups[$group]}"
+  needed+=("${packages[@]}")
+done
+needed+=("$@")
+
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

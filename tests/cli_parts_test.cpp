@@ -16,7 +16,8 @@
 #include "cli/line_io.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
+#include "cli/stream_spec.h"
 #include "frame/export_table.h"
 #include "support.h"
 
@@ -105,10 +106,10 @@ TEST(CliEscapes, DecodeAndQuote) {
 TEST(CliTemplate, ScanFollowsTheGrammar) {
     TemplateScan scan = scan_template("R3A2% &x12, $*10 r2$", TemplateEnd::Length);
     ASSERT_FALSE(scan.fault);
-    ASSERT_EQ(scan.entries.size(), 4u);
-    EXPECT_EQ(scan.entries[0].record_items(), 6u);
-    EXPECT_EQ(scan.entries[2].type.text(), "$*10");
-    EXPECT_EQ(scan.entries[3].pieces(), 2u);
+    ASSERT_EQ(scan.entries().size(), 4u);
+    EXPECT_EQ(scan.entries()[0].items, 6);
+    EXPECT_EQ(item_type_of(scan.entries()[2]).text(), "$*10");
+    EXPECT_EQ(scan.entries()[3].pieces, 2);
     EXPECT_EQ(scan.record_items(), 10u);
 
     struct Case {
@@ -123,7 +124,7 @@ TEST(CliTemplate, ScanFollowsTheGrammar) {
     };
     for (const Case &c : cases) {
         TemplateScan s = scan_template(c.tmpl, TemplateEnd::Length);
-        EXPECT_EQ(s.entries.size(), c.entries) << c.tmpl;
+        EXPECT_EQ(s.entries().size(), c.entries) << c.tmpl;
         EXPECT_EQ(s.fault, c.fault) << c.tmpl;
         if (c.fault) {
             EXPECT_EQ(s.fault_at, c.fault_at) << c.tmpl;
@@ -132,7 +133,7 @@ TEST(CliTemplate, ScanFollowsTheGrammar) {
     // the whole-record functions end the template at its first zero byte
     TemplateScan zero = scan_template("%\0Q"s, TemplateEnd::FirstZero);
     EXPECT_FALSE(zero.fault);
-    EXPECT_EQ(zero.entries.size(), 1u);
+    EXPECT_EQ(zero.entries().size(), 1u);
     // a count that wraps to 0 has no items in a record string
     EXPECT_EQ(scan_template("R256A256%", TemplateEnd::Length).record_items(), 0u);
 }
@@ -198,7 +199,8 @@ TEST(CliTemplate, RecordWalk) {
 class CliLines : public ::testing::Test {
 protected:
     std::vector<std::string> lines_of(const std::string &input, LineReader::Status &last, std::uint64_t &number) {
-        std::string path = ::testing::TempDir() + "tallow-lines";
+        // one file per process: ctest runs each test as its own process, several at once
+        std::string path = ::testing::TempDir() + "tallow-lines-" + std::to_string(::getpid());
         FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
@@ -267,23 +269,24 @@ private:
 
 using CliResources = test::LeakCheck;
 
-// Runs DS_GETFIELD field 2 over `input` in stream mode; the output, and the usage error
-// that ended the run, if any.
-std::pair<std::string, std::string> get_field_2(const std::string &input) {
+// Runs DS_GETFIELD field 2 over `input` on the line-by-line path, over the exports; the
+// output, and the usage error that ended the run, if any.
+std::pair<std::string, std::string> get_field_2(const std::string &input, const std::string &error_prefix = "") {
     TempFile in(input), out("");
     std::string message;
     {
-        BoundCall call(require_export("DS_GETFIELD"));
-        call.bind_string(1, ",");
-        call.bind_int16(2, 2);
-        int in_fd = ::open(in.path().c_str(), O_RDONLY);
+        StreamSpec spec;
+        spec.delimiter = ",";
+        spec.fields = FieldList::parse("2", "-n");
         int out_fd = ::open(out.path().c_str(), O_WRONLY);
         Output output(out_fd);
-        message = usage_message([&] { run_stream(call, 0, std::nullopt, in_fd, output); });
+        StreamReport report;
+        report.print = false;
+        message = usage_message([&] { run_lines([&] { return make_export_op(spec); }, {{in.path()}}, output, report); });
         output.flush();
-        ::close(in_fd);
         ::close(out_fd);
     }
+    if (!error_prefix.empty() && message.rfind(in.path() + ": ", 0) == 0) message = message.substr(in.path().size() + 2);
     return {out.text(), message};
 }
 
@@ -293,7 +296,7 @@ TEST_F(CliResources, StreamModeFreesEveryResultAndItsVariable) {
     tallow_fail_call(TALLOW_FAULT_STR_TEMP, 2);
     EXPECT_EQ(get_field_2("a,b\nc,d\ne,f\n").first, "b\n\nf\n");
     // a line too long ends the run after the earlier results, and takes nothing with it
-    auto [out, message] = get_field_2("a,b\n" + std::string(kMaxLine + 1, ',') + "\n");
+    auto [out, message] = get_field_2("a,b\n" + std::string(kMaxLine + 1, ',') + "\n", "strip");
     EXPECT_EQ(out, "b\n");
     EXPECT_EQ(message, "line 2 is longer than 65535 bytes, more than a host string holds");
 }
