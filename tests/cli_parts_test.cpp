@@ -199,7 +199,8 @@ TEST(CliTemplate, RecordWalk) {
 class CliLines : public ::testing::Test {
 protected:
     std::vector<std::string> lines_of(const std::string &input, LineReader::Status &last, std::uint64_t &number) {
-        std::string path = ::testing::TempDir() + "tallow-lines";
+        // one file per process: ctest runs each test as its own process, several at once
+        std::string path = ::testing::TempDir() + "tallow-lines-" + std::to_string(::getpid());
         FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
