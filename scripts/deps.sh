@@ -4,7 +4,9 @@
 #   scripts/deps.sh [extra package...]
 set -euo pipefail
 
-needed=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev "$@")
+needed=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+        python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed
+        python3-venv python3-setuptools python3-wheel "$@")
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
