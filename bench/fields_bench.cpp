@@ -1,11 +1,14 @@
 // Delimited fields on a CSV-like line: reading one field, putting one, replacing every
 // delimiter. The line has `range(0)` fields of about 8 bytes; the field worked on is the
-// middle one.
+// middle one. Each operation runs twice: through its export (host strings in, a host
+// string made and freed) and through the C++ interface (the kernel on the program's own
+// bytes; a view for a field, a std::string for an edit).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 
 namespace {
 
@@ -48,5 +51,25 @@ void BM_Line(benchmark::State &state, HostString (*op)(const Line &)) {
 BENCHMARK_CAPTURE(BM_Line, GetField, get_middle)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK_CAPTURE(BM_Line, PutField, put_middle)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK_CAPTURE(BM_Line, ReplaceDelimiters, commas_to_tabs)->Arg(16)->Arg(256)->Arg(4096);
+
+// The same operations through the C++ interface.
+std::string_view cpp_get_middle(const Line &l) { return tallow::field(l.text, ",", l.middle); }
+std::string cpp_put_middle(const Line &l) { return tallow::put_field(l.text, ",", l.middle, "new value"); }
+std::string cpp_commas_to_tabs(const Line &l) { return tallow::replace_delimiters(l.text, ",", "\t"); }
+
+// One call of `op` on the line per iteration, its result dropped.
+template <typename Result>
+void BM_LineCpp(benchmark::State &state, Result (*op)(const Line &)) {
+    Line line(state.range(0));
+    for (auto _ : state) {
+        Result r = op(line);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.text.size()));
+}
+
+BENCHMARK_CAPTURE(BM_LineCpp, GetField, cpp_get_middle)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, PutField, cpp_put_middle)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, ReplaceDelimiters, cpp_commas_to_tabs)->Arg(16)->Arg(256)->Arg(4096);
 
 }  // namespace

@@ -1,11 +1,18 @@
-// The string utilities over texts of growing length, and the two ways of looking bytes
-// up in a set (a scan per byte, or a table built once) that the filters choose between.
+// The string utilities over texts of growing length, each by its export (host strings)
+// beside its kernel path (the C++ interface, and the prepared forms that the stream
+// commands use); the two ways of looking bytes up in a set (a scan per byte, or a table
+// built once) that the filters choose between; and US_STRIPOUT against a plain
+// 256-entry table loop over the same bytes, timed in alternation, with their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
-#include "strutil/char_set.h"
+#include "strutil/kernels/char_set.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 
 namespace {
 
@@ -42,12 +49,30 @@ BENCHMARK_TEMPLATE(one_string, US_TRIM)->Arg(64)->Arg(4096)->Arg(65535);
 BENCHMARK_TEMPLATE(one_string, US_PROPER)->Arg(64)->Arg(4096)->Arg(65535);
 BENCHMARK_TEMPLATE(one_string, US_REVERSE)->Arg(64)->Arg(4096)->Arg(65535);
 
+// The same through the C++ interface: the kernel on the caller's bytes, one std::string made.
+template <std::string (*Fn)(std::string_view)>
+void one_string_cpp(benchmark::State &state) {
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Fn(s));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_TEMPLATE(one_string_cpp, tallow::trim)->Arg(64)->Arg(4096)->Arg(65535);
+BENCHMARK_TEMPLATE(one_string_cpp, tallow::proper)->Arg(64)->Arg(4096)->Arg(65535);
+BENCHMARK_TEMPLATE(one_string_cpp, tallow::reverse)->Arg(64)->Arg(4096)->Arg(65535);
+
 void justify(benchmark::State &state) {
     Str s(text(static_cast<std::size_t>(state.range(0)))), fill("*");
     auto width = static_cast<int16_t>(state.range(1));
     for (auto _ : state) tallow_str_free(US_CJUSTIFY(s.h, &width, fill.h));
 }
 BENCHMARK(justify)->Args({10, 80})->Args({1000, 32767})->Args({65535, -32768});
+
+void justify_cpp(benchmark::State &state) {
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    auto width = static_cast<int>(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(tallow::cjustify(s, width, "*"));
+}
+BENCHMARK(justify_cpp)->Args({10, 80})->Args({1000, 32767})->Args({65535, -32768});
 
 // Text length, set size.
 void strip_out(benchmark::State &state) {
@@ -57,6 +82,58 @@ void strip_out(benchmark::State &state) {
 }
 BENCHMARK(strip_out)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
 
+// The kernel path: one CharFilter built once, applied into one output buffer, as the
+// stream commands do line by line.
+void strip_out_prepared(benchmark::State &state) {
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    tallow::CharFilter filter(set_of(static_cast<std::size_t>(state.range(1))), tallow::CharFilter::Mode::StripOut);
+    std::vector<char> out(s.size());
+    for (auto _ : state) benchmark::DoNotOptimize(filter.apply(s, out.data()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(strip_out_prepared)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
+
+// What a program would write by hand: a 256-entry table of the bytes to drop, built
+// once, and one pass that copies the others. Branch-free, as the fastest such loop is.
+std::size_t table_loop_strip(const std::string &s, const unsigned char (&drop)[256], char *out) {
+    std::size_t m = 0;
+    for (char c : s) {
+        out[m] = c;
+        m += drop[static_cast<unsigned char>(c)] ^ 1u;
+    }
+    return m;
+}
+
+// US_STRIPOUT (making and freeing its result) against the table loop into a ready
+// buffer, over the same text and set, alternating call by call. `ratio` is the export's
+// time over the loop's.
+void strip_out_vs_table_loop(benchmark::State &state) {
+    std::string bytes = text(static_cast<std::size_t>(state.range(0))), members = set_of(static_cast<std::size_t>(state.range(1)));
+    Str s(bytes), set(members);
+    unsigned char drop[256] = {};
+    for (char c : members) drop[static_cast<unsigned char>(c)] = 1;
+    std::vector<char> out(bytes.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration in_export{}, in_loop{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        tallow_str_free(US_STRIPOUT(s.h, set.h));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(table_loop_strip(bytes, drop, out.data()));
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        in_export += t1 - t0;
+        in_loop += t2 - t1;
+    }
+    auto per_call = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["export_ns"] = per_call(in_export);
+    state.counters["table_loop_ns"] = per_call(in_loop);
+    state.counters["ratio"] = per_call(in_export) / per_call(in_loop);
+}
+BENCHMARK(strip_out_vs_table_loop)->ArgsProduct({{4096}, {1, 4, 10, 26}});
+
 void translate(benchmark::State &state) {
     std::string from = set_of(static_cast<std::size_t>(state.range(1)));
     Str s(text(static_cast<std::size_t>(state.range(0)))), from_set(from), to_set(std::string(from.rbegin(), from.rend()));
@@ -65,6 +142,46 @@ void translate(benchmark::State &state) {
 }
 BENCHMARK(translate)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
 
+void translate_prepared(benchmark::State &state) {
+    std::string from = set_of(static_cast<std::size_t>(state.range(1)));
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    tallow::Translation translation(from, std::string(from.rbegin(), from.rend()));
+    std::vector<char> out(s.size());
+    for (auto _ : state) benchmark::DoNotOptimize(translation.apply(s, out.data()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(translate_prepared)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
+
+// A 256-entry table loop that maps every byte: the baseline for translation.
+void translate_table_loop(benchmark::State &state) {
+    std::string from = set_of(static_cast<std::size_t>(state.range(1)));
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    unsigned char map[256];
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c);
+    for (std::size_t i = from.size(); i > 0; --i) map[static_cast<unsigned char>(from[i - 1])] = static_cast<unsigned char>(from[from.size() - i]);
+    std::vector<char> out(s.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(map[static_cast<unsigned char>(s[i])]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(translate_table_loop)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
+
+// A plain reverse_copy into a ready buffer: the baseline for reversal.
+void reverse_copy_loop(benchmark::State &state) {
+    std::string s = text(static_cast<std::size_t>(state.range(0)));
+    std::vector<char> out(s.size());
+    for (auto _ : state) {
+        std::reverse_copy(s.begin(), s.end(), out.begin());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(reverse_copy_loop)->Arg(64)->Arg(4096)->Arg(65535);
+
 // Counting members of a text by scanning the set for each byte, against building the
 // table once and reading it: where the two cross is where the filters switch.
 void lookup_scan(benchmark::State &state) {
@@ -72,7 +189,7 @@ void lookup_scan(benchmark::State &state) {
     auto *members = reinterpret_cast<const std::uint8_t *>(set.data());
     for (auto _ : state) {
         unsigned found = 0;
-        for (char c : s) found += tallow::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()), members) != 0;
+        for (char c : s) found += tallow::strutil::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()), members) != 0;
         benchmark::DoNotOptimize(found);
     }
 }
@@ -80,8 +197,8 @@ void lookup_table(benchmark::State &state) {
     std::string s = text(static_cast<std::size_t>(state.range(0))), set = set_of(static_cast<std::size_t>(state.range(1)));
     auto *members = reinterpret_cast<const std::uint8_t *>(set.data());
     for (auto _ : state) {
-        tallow::CharSetPositions positions;
-        tallow::char_set_positions(positions, static_cast<std::uint16_t>(set.size()), members);
+        tallow::strutil::CharSetPositions positions;
+        tallow::strutil::char_set_positions(positions, static_cast<std::uint16_t>(set.size()), members);
         unsigned found = 0;
         for (char c : s) found += positions[static_cast<unsigned char>(c)] != 0;
         benchmark::DoNotOptimize(found);

@@ -16,7 +16,7 @@
 #include "cli/line_io.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 namespace {
@@ -157,8 +157,8 @@ void check_value_suits_item(const frame::ExportEntry &e, const std::vector<std::
     std::int16_t number = parse_int16(words[item + 1], what);
     if (number < 1) return;
     TemplateScan scan = scan_template(held[tmpl].string.bytes(), TemplateEnd::Length);
-    const ItemType *type = item_type(scan, static_cast<std::uint32_t>(number));
-    if (type != nullptr && type->numeric())
+    std::optional<ItemType> type = item_type(scan, static_cast<std::uint32_t>(number));
+    if (type && type->numeric())
         usage_error(what + ": item " + std::to_string(number) + " of the template is " + type->text() +
                     " and needs a value such as " + type->text() + "7");
 }

@@ -1,6 +1,6 @@
 #include "cli/failure.h"
 
-#include "record/result_codes.h"
+#include "record/kernels/result_codes.h"
 
 namespace tallow::cli {
 

@@ -18,7 +18,7 @@
 #include "cli/numbers.h"
 #include "cli/record_io.h"
 #include "cli/record_picture.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 namespace {
@@ -66,8 +66,8 @@ std::string stops_at(const TemplateScan &scan) {
 std::pair<std::int16_t, ItemType> item_of(const TemplateScan &scan, const std::string &text) {
     std::int16_t number = parse_int16(text, "-n");
     if (number < 1) usage_error("-n " + text + ": items are numbered from 1");
-    const ItemType *type = item_type(scan, static_cast<std::uint32_t>(number));
-    if (type == nullptr) usage_error("the template has no item " + text + stops_at(scan));
+    std::optional<ItemType> type = item_type(scan, static_cast<std::uint32_t>(number));
+    if (!type) usage_error("the template has no item " + text + stops_at(scan));
     return {number, *type};
 }
 

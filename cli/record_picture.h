@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 
 namespace tallow::cli {
 

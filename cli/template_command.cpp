@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/line_io.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 namespace {
@@ -45,32 +46,63 @@ std::string right(std::uint32_t n, std::size_t width) {
     return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
+// One line of the item table: an item's type text and its piece.
+struct ItemRow {
+    std::string type;
+    std::uint32_t piece = 0, first = 0, size = 0;
+};
+
+// The item table from the library's layout query, in one pass over the template. It
+// gives what the queries give as long as no count wraps at 65536: no entry stands for
+// more than 65535 items and the totals stay below 65536.
+bool rows_from_layout(const Template &t, std::vector<ItemRow> &rows) {
+    const TemplateLayout &layout = t.layout();
+    if (layout.items > 65535 || layout.pieces > 65535) return false;
+    for (const LayoutEntry &e : layout.entries)
+        if (std::uint64_t(e.repeat == 0 ? 1 : e.repeat) * std::uint64_t(e.array == 0 ? 1 : e.array) > 65535)
+            return false;
+    for (const LayoutEntry &e : layout.entries) {
+        // SS_ITEMTYPE writes a width read as a signed 16-bit number
+        std::string type = e.fixed ? "$*" + std::to_string(static_cast<std::int16_t>(e.width)) : std::string(1, e.type);
+        auto per_piece = static_cast<std::uint32_t>(e.array == 0 ? 1 : e.array);
+        for (int k = 0; k < e.items; ++k) {
+            auto piece_in_entry = static_cast<std::uint32_t>(k) / per_piece;
+            rows.push_back(ItemRow{type, static_cast<std::uint32_t>(e.first_piece) + piece_in_entry,
+                                   static_cast<std::uint32_t>(e.first_item) + piece_in_entry * per_piece, per_piece});
+        }
+    }
+    return true;
+}
+
+// The item table from the template queries, one call per piece and per item: for
+// templates whose counts wrap, where only the queries themselves say what they answer.
+void rows_from_queries(const std::string &tmpl, std::uint16_t items, std::uint16_t pieces, std::vector<ItemRow> &rows) {
+    rows.resize(items);
+    Query first_item("SS_PIECEITEMNO", tmpl), piece_size("SS_PIECESIZE", tmpl);
+    for (std::uint32_t p = 1; p <= pieces; ++p) {
+        std::uint32_t first = first_item.count(p), size = piece_size.count(p);
+        for (std::uint32_t i = first; i < first + size && i <= items; ++i)
+            if (i >= 1) rows[i - 1] = ItemRow{"", p, first, size};
+    }
+    Query type("SS_ITEMTYPE", tmpl);
+    for (std::uint32_t i = 1; i <= items; ++i) rows[i - 1].type = type.text(i);
+}
+
 void info(const Given &g) {
     std::string tmpl = argument_bytes(g.tmpl, g.escapes, "TEMPLATE");
     std::uint16_t items = Query("SS_ITEMCOUNT", tmpl).count();
     std::uint16_t pieces = Query("SS_PIECECOUNT", tmpl).count();
-
-    // every item's piece, from each piece's first item and size
-    struct Piece {
-        std::uint32_t number = 0, first = 0, size = 0;
-    };
-    std::vector<Piece> piece_of(std::size_t{items} + 1);
-    Query first_item("SS_PIECEITEMNO", tmpl), piece_size("SS_PIECESIZE", tmpl);
-    for (std::uint32_t p = 1; p <= pieces; ++p) {
-        Piece piece{p, first_item.count(p), piece_size.count(p)};
-        for (std::uint32_t i = piece.first; i < piece.first + piece.size && i <= items; ++i) piece_of[i] = piece;
-    }
+    std::vector<ItemRow> rows;
+    if (!rows_from_layout(Template(tmpl), rows)) rows_from_queries(tmpl, items, pieces, rows);
 
     Output out(STDOUT_FILENO);
     out.write("template  " + quote_bytes(tmpl) + "\nitems     " + std::to_string(items) + "\npieces    " +
               std::to_string(pieces) + "\n");
     if (items > 0) out.write("\n item  type      piece  first   size\n");
-    Query type("SS_ITEMTYPE", tmpl);
     for (std::uint32_t i = 1; i <= items; ++i) {
-        std::string t = type.text(i);
-        if (t.size() < 8) t.append(8 - t.size(), ' ');
-        const Piece &p = piece_of[i];
-        out.write(right(i, 5) + "  " + t + right(p.number, 7) + right(p.first, 7) + right(p.size, 7) + "\n");
+        ItemRow &row = rows[i - 1];
+        if (row.type.size() < 8) row.type.append(8 - row.type.size(), ' ');
+        out.write(right(i, 5) + "  " + row.type + right(row.piece, 7) + right(row.first, 7) + right(row.size, 7) + "\n");
     }
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
 }

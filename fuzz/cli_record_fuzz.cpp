@@ -11,7 +11,7 @@
 #include "cli/failure.h"
 #include "cli/host_record.h"
 #include "cli/record_picture.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 #include "fuzz_support.h"
 
 namespace {

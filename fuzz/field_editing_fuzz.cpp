@@ -1,16 +1,22 @@
 // Drives the field editors, DS_REPLACEDLMS and DS_FINDFIELD with arbitrary bytes and
 // numbers, and checks them against a model built on the source's list of fields: the
 // exact bytes of every edit, the fields that a put or a removal leaves, a replacement
-// loop, the first matching field, and that no string is left behind.
+// loop, the first matching field, and that no string is left behind. The C++ interface
+// must give what the exports give: the same bytes, the empty string for the null handle,
+// std::length_error where an export's result would be longer than 65535 bytes, and field
+// numbers beyond 32767 where the export reports none.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 
 namespace {
 
@@ -136,6 +142,18 @@ int model_find(const std::string &s, const std::string &d, long start, std::stri
     return 0;
 }
 
+// An edit of the C++ interface against the export's result: the same bytes, or
+// std::length_error where the export's result is the null handle for being too long.
+void require_same(HostString exported, const std::function<std::string()> &edit, const std::string &model) {
+    std::string bytes = take(exported);
+    try {
+        require(edit() == bytes);
+        require(model.size() <= 65535);
+    } catch (const std::length_error &) {
+        require(model.size() > 65535 && bytes.empty());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -160,6 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require_model(DS_REMOVEFIELD(s, d, &field_no), model_remove(source, delim, f));
     require_model(DS_REPLACEDLMS(s, d, o), model_replace(source, delim, other));
     require(DS_FINDFIELD(s, d, &field_no, v, &mode) == model_find(source, delim, f, value, mode));
+
+    // The C++ interface against the exports, on the same arguments.
+    require_same(DS_PUTFIELD(s, d, &field_no, v), [&] { return tallow::put_field(source, delim, field_no, value); },
+                 model_put(source, delim, f, value));
+    require_same(DS_INSERTFIELD(s, d, &field_no, v),
+                 [&] { return tallow::insert_field(source, delim, field_no, value); },
+                 model_insert(source, delim, f, value));
+    require_same(DS_REMOVEFIELD(s, d, &field_no), [&] { return tallow::remove_field(source, delim, field_no); },
+                 model_remove(source, delim, f));
+    require_same(DS_REPLACEDLMS(s, d, o), [&] { return tallow::replace_delimiters(source, delim, other); },
+                 model_replace(source, delim, other));
+    int found = tallow::find_field(source, delim, field_no, value, mode);
+    require(DS_FINDFIELD(s, d, &field_no, v, &mode) == (found > 32767 ? 0 : found));
 
     // A value that makes no occurrence of its own, even running into a delimiter after
     // it, put into an existing field between non-empty neighbours: reading the result

@@ -1,6 +1,8 @@
 // Drives the field readers with arbitrary bytes and numbers and checks how their answers
 // fit together: counts, delimiter positions, the fields joined back into the source, the
-// field a position lies in, and that no string is left behind.
+// field a position lies in, and that no string is left behind. The C++ interface must
+// give what the exports give: the same bytes (the empty string for the null handle) and
+// the same numbers, which the exports narrow to 16 bits.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 
 namespace {
 
@@ -72,6 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else require(told != 0);
     int32_t found = DS_FINDDLM(s, d, &field_no);
     require(found >= 0 && found <= static_cast<int32_t>(source.size()));
+
+    // The C++ interface against the exports, on the same arguments.
+    require(tallow::count_delimiters(source, delim) >= 0);
+    require(static_cast<int16_t>(tallow::count_delimiters(source, delim)) == dlms);
+    require(static_cast<int16_t>(tallow::count_fields(source, delim)) == fields);
+    require(tallow::count_fields(source, delim) == (splits ? tallow::count_delimiters(source, delim) : 0) + 1);
+    field = DS_GETFIELD(s, d, &field_no);
+    require(tallow::field(source, delim, field_no) == text_of(field));
+    tallow_str_free(field);
+    require(tallow::find_delimiter(source, delim, field_no) == found);
+    require(static_cast<int16_t>(tallow::tell_field(source, delim, position)) == told);
 
     tallow_str_free(s);
     tallow_str_free(d);

@@ -14,7 +14,7 @@
 
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
-#include "record/template_reader.h"
+#include "record/kernels/template_reader.h"
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/testing.h"

@@ -15,7 +15,7 @@
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
 #include "record/host_record.h"
-#include "record/template_reader.h"
+#include "record/kernels/template_reader.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/testing.h"
 #include "fuzz/fuzz_support.h"

@@ -3,15 +3,18 @@
 // every other byte in order, stripping and keeping partition the input, a justified
 // field has the width's magnitude, translation follows char_set_pos byte by byte. Each
 // export is also run with one host_str_temp failure arranged: it gives the null handle
-// or its usual result. No string is left behind.
+// or its usual result. No string is left behind. The C++ interface, and its prepared
+// forms, give exactly what each export gives (an export's null result is the empty
+// string there).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "strutil/char_set.h"
+#include "strutil/kernels/char_set.h"
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 #include "tallow11/testing.h"
 
 namespace {
@@ -21,7 +24,7 @@ using tallow::fuzz::take;
 using tallow::fuzz::text_of;
 
 std::uint16_t pos_in(char c, const std::string &set) {
-    return tallow::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()),
+    return tallow::strutil::char_set_pos(static_cast<unsigned char>(c), static_cast<std::uint16_t>(set.size()),
                                 reinterpret_cast<const std::uint8_t *>(set.data()));
 }
 
@@ -86,6 +89,35 @@ void check_translated(const std::string &source, const std::string &from, const 
     }
 }
 
+// The C++ interface over the same arguments gives the exports' results byte for byte.
+void check_cpp_matches(const std::string &source, const std::string &set, const std::string &to,
+                       const std::string &fill, int16_t width, const std::string (&results)[9]) {
+    const std::string &reversed = results[0], &trimmed = results[1], &proper = results[2], &stripped = results[3],
+                      &kept = results[4], &left = results[5], &right = results[6], &centre = results[7],
+                      &translated = results[8];
+    require(tallow::reverse(source) == reversed);
+    require(tallow::trim(source) == trimmed);
+    require(tallow::proper(source) == proper);
+    require(tallow::strip_out(source, set) == stripped);
+    require(tallow::leave_only(source, set) == kept);
+    require(tallow::ljustify(source, width, fill) == left);
+    require(tallow::rjustify(source, width, fill) == right);
+    require(tallow::cjustify(source, width, fill) == centre);
+    require(tallow::translate(source, set, to) == translated);
+
+    // The prepared forms, appending after what the output held and writing into a buffer.
+    tallow::CharFilter strip(set, tallow::CharFilter::Mode::StripOut), keep(set, tallow::CharFilter::Mode::LeaveOnly);
+    tallow::Translation translation(set, to);
+    std::string out = "|";
+    strip.apply(source, out);
+    keep.apply(source, out);
+    translation.apply(source, out);
+    require(out == "|" + stripped + kept + translated);
+    std::string buffer(source.size(), '\0');
+    require(std::string(buffer.data(), keep.apply(source, buffer.data())) == kept);
+    require(std::string(buffer.data(), translation.apply(source, buffer.data())) == translated);
+}
+
 // The string arguments of one run and its width.
 struct Args {
     HostString s, set, fill, to;
@@ -125,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check_justified(source, width, fill, left, right, centre);
     std::string translated = take(US_TRANSLATE(s, members, to_set));
     check_translated(source, set, to, translated);
+    check_cpp_matches(source, set, to, fill, width,
+                      {once, trimmed, proper, stripped, kept, left, right, centre, translated});
 
     // One temporary of each export fails: the null handle, or the result as before.
     if (fail_at != 0) {

@@ -3,7 +3,7 @@
 
 #include "host/string_store.h"
 #include "platform/global_memory.h"
-#include "record/result_codes.h"
+#include "record/kernels/result_codes.h"
 
 namespace tallow::record {
 

@@ -5,7 +5,8 @@
 #include "host/host_strings.h"
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
-#include "record/result_codes.h"
+#include "record/kernels/length_word.h"
+#include "record/kernels/result_codes.h"
 #include "record/whole_record.h"
 
 using namespace tallow;
@@ -14,11 +15,11 @@ using namespace tallow::record;
 namespace tallow::record {
 
 bool take_template(HostString tmpl, TemplateCopy *copy) noexcept {
-    HostBytes t = host_bytes(tmpl);
-    if (t.data == nullptr || t.len < 1 || t.len > 255) return false;
-    const void *zero = std::memchr(t.data, 0, t.len);
-    copy->len = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - t.data) : t.len;
-    std::memcpy(copy->bytes, t.data, copy->len);
+    HostArg arg(tmpl);
+    std::string_view cut;
+    if (!whole_record_template(arg.view(), &cut)) return false;
+    copy->len = cut.size();
+    if (!cut.empty()) std::memcpy(copy->bytes, cut.data(), cut.size());
     copy->bytes[copy->len] = 0;
     return true;
 }
@@ -35,7 +36,7 @@ int16_t SS_STOREALL(void *host_record, HostString tmpl, HostString record) {
     if (!take_template(tmpl, &t)) return kBadTemplate;
 
     OwnedBlock buffer;
-    std::int16_t result = pack_host_record(host_record, t.bytes, t.len, &buffer);
+    std::int16_t result = pack_host_record(host_record, t, &buffer);
     if (result != kOk || !buffer) return result;
 
     platform::ScopedLock lock(buffer.get());
@@ -68,6 +69,6 @@ int16_t SS_FETCHALL(HostString record, HostString tmpl, void *host_record) {
         write_length_word(lock.data(), len);
         if (len != 0) std::memcpy(lock.data() + 2, bytes, len);
     }
-    std::int16_t result = unpack_host_record(copy.get(), t.bytes, t.len, area);
+    std::int16_t result = unpack_host_record(copy.get(), t, area);
     return result == kRecordShort ? std::int16_t{kWrongType} : result;
 }

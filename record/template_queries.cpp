@@ -8,7 +8,7 @@
 #include "platform/format_number.h"
 #include "platform/global_memory.h"
 #include "record/analyse_template.h"
-#include "record/result_codes.h"
+#include "record/kernels/result_codes.h"
 
 using namespace tallow;
 using namespace tallow::record;

@@ -2,11 +2,28 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
+# TALLOW_DEPS names the groups to check (default "build tool tests sql python"): build
+# (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
+# docs (the API reference and the man page check), sql (the SQLite extension and its
+# tests), python (the Python package, its tests, the Dask example and the venv install).
 set -euo pipefail
 
-needed=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-        python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed
-        python3-venv python3-setuptools python3-wheel "$@")
+declare -A groups=(
+  [build]="cmake g++ ninja-build"
+  [tool]="libcli11-dev nlohmann-json3-dev"
+  [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
+  [docs]="doxygen man-db"
+  [sql]="libsqlite3-dev sqlite3 python3-pytest"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+)
+needed=()
+for group in ${TALLOW_DEPS:-build tool tests sql python}; do
+  [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
+  read -ra packages <<<"${groups[$group]}"
+  needed+=("${packages[@]}")
+done
+needed+=("$@")
+
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

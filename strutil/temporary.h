@@ -13,7 +13,7 @@ namespace tallow {
 // host made; callers never write past it.
 struct Temporary {
     HostString handle;  // the null handle when the host could not make it
-    std::uint8_t *data;
+    char *data;
     std::uint16_t len;
 };
 
@@ -21,7 +21,7 @@ struct Temporary {
 // returns the handle or ends it with end_temporary. Length 0 gives the null handle.
 inline Temporary make_temporary(std::uint16_t len) noexcept {
     HostString h = host_str_temp(nullptr, len);
-    return {h, host_str_ptr(h), host_str_len(h)};
+    return {h, reinterpret_cast<char *>(host_str_ptr(h)), host_str_len(h)};
 }
 
 // Ends a temporary that will not be returned; the null handle is ignored.

@@ -16,7 +16,7 @@
 #include "cli/line_io.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
-#include "cli/template_layout.h"
+#include "cli/record_layout.h"
 #include "frame/export_table.h"
 #include "support.h"
 
@@ -105,10 +105,10 @@ TEST(CliEscapes, DecodeAndQuote) {
 TEST(CliTemplate, ScanFollowsTheGrammar) {
     TemplateScan scan = scan_template("R3A2% &x12, $*10 r2$", TemplateEnd::Length);
     ASSERT_FALSE(scan.fault);
-    ASSERT_EQ(scan.entries.size(), 4u);
-    EXPECT_EQ(scan.entries[0].record_items(), 6u);
-    EXPECT_EQ(scan.entries[2].type.text(), "$*10");
-    EXPECT_EQ(scan.entries[3].pieces(), 2u);
+    ASSERT_EQ(scan.entries().size(), 4u);
+    EXPECT_EQ(scan.entries()[0].items, 6);
+    EXPECT_EQ(item_type_of(scan.entries()[2]).text(), "$*10");
+    EXPECT_EQ(scan.entries()[3].pieces, 2);
     EXPECT_EQ(scan.record_items(), 10u);
 
     struct Case {
@@ -123,7 +123,7 @@ TEST(CliTemplate, ScanFollowsTheGrammar) {
     };
     for (const Case &c : cases) {
         TemplateScan s = scan_template(c.tmpl, TemplateEnd::Length);
-        EXPECT_EQ(s.entries.size(), c.entries) << c.tmpl;
+        EXPECT_EQ(s.entries().size(), c.entries) << c.tmpl;
         EXPECT_EQ(s.fault, c.fault) << c.tmpl;
         if (c.fault) {
             EXPECT_EQ(s.fault_at, c.fault_at) << c.tmpl;
@@ -132,7 +132,7 @@ TEST(CliTemplate, ScanFollowsTheGrammar) {
     // the whole-record functions end the template at its first zero byte
     TemplateScan zero = scan_template("%\0Q"s, TemplateEnd::FirstZero);
     EXPECT_FALSE(zero.fault);
-    EXPECT_EQ(zero.entries.size(), 1u);
+    EXPECT_EQ(zero.entries().size(), 1u);
     // a count that wraps to 0 has no items in a record string
     EXPECT_EQ(scan_template("R256A256%", TemplateEnd::Length).record_items(), 0u);
 }

@@ -103,7 +103,7 @@ TEST_F(FieldEditing, RemoveFieldTakesOneDelimiterWithIt) {
 // takes that very handle: the pieces keep the lengths read when they were chosen.
 TEST_F(FieldEditing, AnArgumentThatBecomesTheResultStillCountsAsEmpty) {
     using Edit = std::function<HostString(HostString source, HostString delim, HostString value)>;
-    const int16_t one = 1, three = 3;
+    const int16_t zero = 0, one = 1, three = 3, four = 4;
     struct Case {
         const char *what;
         Edit edit;
@@ -116,6 +116,9 @@ TEST_F(FieldEditing, AnArgumentThatBecomesTheResultStillCountsAsEmpty) {
         {"put delimiter", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &three, v); }, 1, "X"},
         {"insert delimiter", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &one, v); }, 1, "X"},
         {"put source", [&](HostString s, HostString d, HostString v) { return DS_PUTFIELD(s, d, &three, v); }, 0, ",,X"},
+        {"insert source", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &three, v); }, 0, ",,X"},
+        {"insert value far", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &four, v); }, 2, "a,b,,"},
+        {"insert delimiter appending", [&](HostString s, HostString d, HostString v) { return DS_INSERTFIELD(s, d, &zero, v); }, 1, "X"},
         {"replace with", [&](HostString s, HostString d, HostString v) { return DS_REPLACEDLMS(s, d, v); }, 2, "ab"},
     };
     for (const Case &c : cases) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fields/find_occurrence.h"
+#include "fields/kernels/occurrence_scan.h"
 #include "support.h"
 
 namespace tallow {
@@ -17,11 +17,8 @@ using FieldReading = test::LeakCheck;
 
 // Offset of occurrence n, or -1.
 int offset_of(const std::string &text, const std::string &pattern, int16_t n) {
-    auto *t = reinterpret_cast<const std::uint8_t *>(text.data());
-    auto *p = reinterpret_cast<const std::uint8_t *>(pattern.data());
-    const std::uint8_t *at = find_occurrence(t, static_cast<std::uint16_t>(text.size()), p,
-                                             static_cast<std::uint16_t>(pattern.size()), n);
-    return at == nullptr ? -1 : static_cast<int>(at - t);
+    std::size_t at = fields::nth_occurrence(text, pattern, n);
+    return at == fields::npos ? -1 : static_cast<int>(at);
 }
 
 TEST(FindOccurrence, LeftmostNonOverlappingExact) {

@@ -2,7 +2,7 @@
 // prefix and contains matches, with and without case, from a given field on.
 #include <string>
 
-#include "fields/find_occurrence_nocase.h"
+#include "fields/kernels/occurrence_scan_nocase.h"
 #include "support.h"
 
 namespace tallow {
@@ -15,11 +15,8 @@ using FieldSearch = test::LeakCheck;
 
 // Offset of occurrence n found without regard to case, or -1.
 int nocase_offset(const std::string &text, const std::string &pattern, int16_t n) {
-    auto *t = reinterpret_cast<const std::uint8_t *>(text.data());
-    auto *p = reinterpret_cast<const std::uint8_t *>(pattern.data());
-    const std::uint8_t *at = find_occurrence_nocase(t, static_cast<std::uint16_t>(text.size()), p,
-                                                    static_cast<std::uint16_t>(pattern.size()), n);
-    return at == nullptr ? -1 : static_cast<int>(at - t);
+    std::size_t at = fields::nth_occurrence_nocase(text, pattern, n);
+    return at == fields::npos ? -1 : static_cast<int>(at);
 }
 
 TEST(FindOccurrenceNocase, FoldsAsciiLettersOnly) {

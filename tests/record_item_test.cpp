@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "record/template_reader.h"
+#include "record/kernels/template_reader.h"
 #include "support.h"
 
 namespace tallow {

@@ -2,12 +2,16 @@
 #include <string>
 #include <vector>
 
-#include "strutil/char_set.h"
+#include "strutil/kernels/char_set.h"
 #include "support.h"
 
 namespace tallow {
 namespace {
 
+using strutil::char_set_pos;
+using strutil::char_set_positions;
+using strutil::CharSetPositions;
+using strutil::kCharSetTableLookups;
 using test::take;
 using test::Var;
 using namespace std::string_literals;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "record/result_codes.h"
-#include "record/template_reader.h"
+#include "record/kernels/result_codes.h"
+#include "record/kernels/template_reader.h"
 #include "support.h"
 
 namespace tallow::record {

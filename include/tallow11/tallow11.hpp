@@ -83,6 +83,51 @@ TALLOW_API std::string leave_only(std::string_view s, std::string_view set);
 // `to_set` (first occurrence wins); empty when the sets differ in length (US_TRANSLATE).
 TALLOW_API std::string translate(std::string_view s, std::string_view from_set, std::string_view to_set);
 
+// strip_out or leave_only with its set prepared once, for applying to many strings (the
+// lines of a stream): the same result as the function, without rebuilding the set's
+// table for every string. Copyable; safe to share between threads once built.
+class TALLOW_API CharFilter {
+public:
+    enum class Mode { StripOut, LeaveOnly };
+    // std::length_error when `set` is longer than 65535 bytes.
+    CharFilter(std::string_view set, Mode mode);
+
+    // strip_out(s, set) or leave_only(s, set) appended to `out`.
+    void apply(std::string_view s, std::string &out) const;
+    // The same written into `out`, which needs room for s.size() bytes (the bytes after
+    // the result are scratch); returns the result's length.
+    std::size_t apply(std::string_view s, char *out) const;
+    // The same as a new string.
+    std::string apply(std::string_view s) const;
+
+private:
+    unsigned char table_[288];  // the prepared set
+};
+
+// translate with its sets prepared once, for applying to many strings. Sets of different
+// lengths make a translation whose every result is empty, as translate gives. Copyable;
+// safe to share between threads once built.
+class TALLOW_API Translation {
+public:
+    // std::length_error when a set is longer than 65535 bytes.
+    Translation(std::string_view from_set, std::string_view to_set);
+
+    // translate(s, from_set, to_set) appended to `out`.
+    void apply(std::string_view s, std::string &out) const;
+    // The same written into `out`, which needs room for s.size() bytes; returns the
+    // result's length (s.size(), or 0 for sets of different lengths).
+    std::size_t apply(std::string_view s, char *out) const;
+    // The same as a new string.
+    std::string apply(std::string_view s) const;
+
+    // False when the sets differ in length (every result is then empty).
+    bool valid() const noexcept { return valid_; }
+
+private:
+    unsigned char map_[320];  // the prepared pair of sets
+    bool valid_;
+};
+
 // ---- Record strings (SS_) ------------------------------------------------------------
 
 // A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the
@@ -145,13 +190,17 @@ struct LayoutItem {
 };
 
 // What one pass over a template finds: its entries with their host-record runs, the
-// totals, and where and why the reading stopped. Entries read before a fault count.
+// totals, and where and why the reading stopped. Entries read before a fault count. The
+// template is read to its length, as the item functions and the queries read it (a zero
+// byte is a bad character; SS_STOREALL and SS_FETCHALL end the template there instead,
+// with the same entries before it). Nothing is kept per item: item() works an item out
+// from its entry, so a template of 65535 bytes costs one pass and one record per entry.
 struct TALLOW_API TemplateLayout {
     std::vector<LayoutEntry> entries;
     int items = 0;                     // true totals, not wrapped to 16 bits
     int pieces = 0;
     std::size_t host_record_size = 0;  // bytes of the host record the entries describe
-    std::size_t record_size = 0;       // bytes of their empty record string
+    std::size_t record_size = 0;       // bytes of their empty record string (not wrapped)
     TemplateStop stop = TemplateStop::End;
     std::size_t stop_offset = 0;       // offset of the byte where reading stopped; the length at End
 
@@ -159,9 +208,14 @@ struct TALLOW_API TemplateLayout {
     LayoutItem item(int number) const;
 };
 
-// A template, read once when constructed. Queries answer as the template queries do
-// (SS_ITEMCOUNT, SS_PIECECOUNT, SS_ITEMTYPE, SS_PIECEITEMNO, SS_PIECESIZE), with true
-// counts instead of 16-bit ones.
+// A template, read once when constructed (std::length_error over 65535 bytes). Queries
+// answer as the template queries do (SS_ITEMCOUNT, SS_PIECECOUNT, SS_ITEMTYPE,
+// SS_PIECEITEMNO, SS_PIECESIZE), with true counts instead of 16-bit ones: the totals do
+// not wrap (an entry's own count, R x A, still wraps at 65536 as every record function
+// counts it), a negative number is never reached, and a "$*n" type text shows n as
+// written (0 to 65535) where SS_ITEMTYPE shows it read as a signed 16-bit number. An item
+// or piece number of 0 is reached after the template's first character, as for the
+// exports.
 class TALLOW_API Template {
 public:
     explicit Template(std::string_view bytes);
@@ -183,20 +237,44 @@ private:
     TemplateLayout layout_;
 };
 
-// The record string that SS_STOREALL makes from a host record holding `values`, one per
-// item in template order (a slot "A3$" takes three strings). A value of the wrong type
-// for its item is RecordError(TALLOW_WRONG_TYPE); a wrong number of values, or a fixed
-// string longer than its width, is std::invalid_argument.
+// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
+// ending at its first zero byte (else RecordError(TALLOW_BAD_TEMPLATE)). Their host record
+// lies in a block of its size plus 2 bytes, or in the largest block of host memory, 65536
+// bytes, when it is larger; its values are one per item in template order (a slot "A3$"
+// holds three strings, one value each).
+
+// The record string that SS_STOREALL makes from a host record holding `values`; empty for
+// a template with no type code. RecordError(TALLOW_BAD_TEMPLATE) for a fault in the
+// template or a host record larger than 65536 bytes; RecordError(TALLOW_WRONG_TYPE) for a
+// value of the wrong type for its item (a string for a number, a number for a string, an
+// int32_t for a '%' item, ...); std::invalid_argument for a wrong number of values or a
+// fixed string longer than its width; std::length_error for a string or a record string
+// longer than 65535 bytes. Fixed strings are stored, as SS_STOREALL stores the space-padded
+// field, without their trailing spaces.
 TALLOW_API std::string pack(const Template &tmpl, const std::vector<Value> &values);
-// The values that SS_FETCHALL delivers from `record` into a fresh host record, one per
-// item; fixed strings padded to their width with spaces.
+// The values that SS_FETCHALL delivers from `record` into a fresh, zero-filled host record
+// whose slots are null: fixed strings padded to their width with spaces. Items that the
+// record does not reach (it ends first) keep the fresh record's contents: 0 for a number,
+// n zero bytes for a "$*n" string, the empty string for a '$' string. A result code of
+// SS_FETCHALL is RecordError (TALLOW_WRONG_TYPE for a record that ends inside a number or
+// a fixed string, TALLOW_LENGTH_WORD_MISSING, TALLOW_STRING_PAST_END, TALLOW_BAD_TEMPLATE);
+// template bytes behind the point where the record's bytes run out are not examined.
 TALLOW_API std::vector<Value> unpack(const Template &tmpl, std::string_view record);
-// Item `item_no` of `record`, as SS_FETCHITEM fetches it. An item that the walk does not
-// reach is std::out_of_range.
+// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
+// std::out_of_range when the walk does not reach the item (a number below 1 or past the
+// items, the record or the template ending first, a bad character in the template);
+// RecordError(TALLOW_RECORD_SHORT) when the record is empty, 32768 bytes or longer, or
+// does not hold the items up to the one asked for.
 TALLOW_API Value get_item(const Template &tmpl, std::string_view record, int item_no);
-// Stores `value` as item `item_no` of `record`, as SS_STOREITEM does (an empty record is
-// first made the template's empty record). A numeric value of another type than the item's
-// is RecordError(TALLOW_WRONG_TYPE).
+// Stores `value` as item `item_no` of `record`, as SS_STOREITEM does: an empty record is
+// first made the template's empty record (RecordError(TALLOW_BAD_TEMPLATE) when the
+// template sizes to nothing, RecordError(TALLOW_NO_MEMORY) when that record would be 32768
+// bytes or more), and stays so when the store then fails. A value of another type than
+// the item's (a numeric type, or a string for a '$' item) is RecordError(TALLOW_WRONG_TYPE);
+// a store that would grow the record to 32768 bytes or more is RecordError(TALLOW_NO_MEMORY)
+// with the record unchanged; RecordError(TALLOW_RECORD_SHORT) as for get_item. Where the
+// walk does not reach the item (SS_STOREITEM returns 0 having stored nothing), this is
+// std::out_of_range, as for get_item.
 TALLOW_API void set_item(const Template &tmpl, std::string &record, int item_no, const Value &value);
 
 // ---- Host strings --------------------------------------------------------------------

@@ -1,0 +1,46 @@
+#include "fields/kernels/field_reading.h"
+
+#include "fields/kernels/occurrence_scan.h"
+
+namespace tallow::fields {
+
+std::string_view get_field(std::string_view source, std::string_view delimiter, long field_no) noexcept {
+    if (source.empty() || delimiter.empty() || field_no < 1) return {};
+    std::size_t start = 0;
+    if (field_no > 1) {
+        std::size_t before = nth_occurrence(source, delimiter, field_no - 1);
+        if (before == npos) return {};
+        start = before + delimiter.size();
+    }
+    std::size_t stop = next_occurrence(source, delimiter, start);
+    return source.substr(start, (stop == npos ? source.size() : stop) - start);
+}
+
+std::size_t count_delimiters(std::string_view source, std::string_view delimiter) noexcept {
+    return count_occurrences(source, delimiter);
+}
+
+std::size_t count_fields(std::string_view source, std::string_view delimiter) noexcept {
+    return count_occurrences(source, delimiter) + 1;
+}
+
+std::size_t find_delimiter(std::string_view source, std::string_view delimiter, long occurrence_no) noexcept {
+    if (source.empty() || delimiter.empty()) return 0;
+    std::size_t at = nth_occurrence(source, delimiter, occurrence_no);
+    return at == npos ? 0 : at + 1;
+}
+
+long tell_field(std::string_view source, std::string_view delimiter, long long position) noexcept {
+    if (position < 1 || static_cast<unsigned long long>(position) > source.size()) return 0;
+    if (delimiter.empty()) return 1;
+    auto t = static_cast<std::size_t>(position - 1);
+    long k = 1;
+    for (std::size_t from = 0;; ++k) {
+        std::size_t q = next_occurrence(source, delimiter, from);
+        if (q == npos || t < q) return k;
+        if (t < q + delimiter.size()) return -k;
+        from = q + delimiter.size();
+    }
+}
+
+}  // namespace tallow::fields

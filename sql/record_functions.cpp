@@ -1,0 +1,130 @@
+// The record-string functions in SQL: the template queries ss_itemcount ... ss_itemtype,
+// ss_fetchitem and ss_storeitem for one item, ss_unpack and ss_pack for a whole record as
+// a JSON array. A record result code, a wrong type for an item and a value out of range
+// are SQL errors naming the function and the reason.
+#include "sql/functions.h"
+
+#include <stdexcept>
+
+#include "sql/record_values.h"
+#include "sql/sql_api.h"
+#include "sql/template_arg.h"
+#include "tallow11/tallow11.hpp"
+
+namespace tallow::sql {
+namespace {
+
+void ss_itemcount(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        sqlite3_result_int(c, TemplateArg(c, a, 0)->items());
+    });
+}
+
+void ss_piececount(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        sqlite3_result_int(c, TemplateArg(c, a, 0)->pieces());
+    });
+}
+
+void ss_pieceitemno(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        sqlite3_result_int(c, TemplateArg(c, a, 0)->piece_item_no(arg_int(a[1], "piece_no")));
+    });
+}
+
+void ss_piecesize(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        sqlite3_result_int(c, TemplateArg(c, a, 0)->piece_size(arg_int(a[1], "piece_no")));
+    });
+}
+
+void ss_itemtype(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        result_bytes(c, TemplateArg(c, a, 0)->item_type(arg_int(a[1], "item_no")), false);
+    });
+}
+
+// ss_fetchitem(record, template, n): the item's value; NULL when the record or the
+// template holds no item n.
+void ss_fetchitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        TemplateArg tmpl(c, a, 1);
+        int n = arg_int(a[2], "item_no");
+        try {
+            result_value(c, get_item(*tmpl, arg_bytes(a[0]), n));
+        } catch (const std::out_of_range &) {
+            sqlite3_result_null(c);
+        }
+    });
+}
+
+// ss_storeitem(record, template, n, value): the record with item n set to `value`, as
+// a BLOB. An empty record starts as the template's empty record. An item that the
+// template or the record does not hold is an error, not a silently unchanged row.
+void ss_storeitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        TemplateArg tmpl(c, a, 1);
+        int n = arg_int(a[2], "item_no");
+        LayoutItem item{};
+        try {
+            item = tmpl->layout().item(n);
+        } catch (const std::out_of_range &) {
+            throw SqlError("the template has no item " + std::to_string(n));
+        }
+        Value value = value_from_sql(a[3], ValueType{item.type, item.fixed, item.width});
+        std::string record(arg_bytes(a[0]));
+        try {
+            set_item(*tmpl, record, n, value);
+        } catch (const std::out_of_range &) {
+            throw SqlError("item " + std::to_string(n) + " lies beyond the end of the record");
+        }
+        result_bytes(c, record, true);
+    });
+}
+
+// ss_unpack(record, template): the values of a whole record as a JSON array.
+void ss_unpack(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        TemplateArg tmpl(c, a, 1);
+        nlohmann::json array = nlohmann::json::array();
+        for (const Value &v : unpack(*tmpl, arg_bytes(a[0]))) array.push_back(value_to_json(v));
+        std::string text = array.dump();
+        sqlite3_result_text(c, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_result_subtype(c, 'J');  // JSON, for SQLite's JSON functions
+    });
+}
+
+// ss_pack(template, json_array): the record string of a host record holding the values.
+void ss_pack(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
+    guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
+        TemplateArg tmpl(c, a, 0);
+        nlohmann::json array = nlohmann::json::parse(arg_bytes(a[1]), nullptr, false);
+        if (!array.is_array()) throw SqlError("the values must be a JSON array");
+        std::vector<ValueType> types = host_record_values(*tmpl);
+        if (array.size() != types.size())
+            throw SqlError("the template takes " + std::to_string(types.size()) + " values, not " +
+                           std::to_string(array.size()));
+        std::vector<Value> values;
+        values.reserve(types.size());
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            try {
+                values.push_back(value_from_json(array[i], types[i]));
+            } catch (const SqlError &e) {
+                throw SqlError("value " + std::to_string(i + 1) + ": " + e.what());
+            }
+        }
+        result_bytes(c, pack(*tmpl, values), true);
+    });
+}
+
+}  // namespace
+
+const ScalarFunction record_functions[] = {
+    {"ss_itemcount", 1, ss_itemcount},     {"ss_piececount", 1, ss_piececount},
+    {"ss_pieceitemno", 2, ss_pieceitemno}, {"ss_piecesize", 2, ss_piecesize},
+    {"ss_itemtype", 2, ss_itemtype},       {"ss_fetchitem", 3, ss_fetchitem},
+    {"ss_storeitem", 4, ss_storeitem},     {"ss_unpack", 2, ss_unpack},
+    {"ss_pack", 2, ss_pack},               {nullptr, 0, nullptr},
+};
+
+}  // namespace tallow::sql

@@ -1,0 +1,277 @@
+// Conversions of item values between SQL, JSON and the record functions.
+#include "sql/record_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tallow::sql {
+namespace {
+
+constexpr std::int64_t kScale = 10000;
+
+std::string type_name(const ValueType &type) {
+    switch (type.type) {
+    case '%': return "a 16-bit integer";
+    case '&': return "a 32-bit integer";
+    case '!': return "a single real";
+    case '#': return "a double real";
+    case '@': return "a currency value";
+    default: return type.fixed ? "a fixed-length string" : "a string";
+    }
+}
+
+[[noreturn]] void wrong_value(const ValueType &type, const std::string &got) {
+    throw SqlError("an item of type " + type_text(type) + " takes " + type_name(type) + ", not " + got);
+}
+
+std::string sql_type_name(sqlite3_value *value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_TEXT: return "TEXT";
+    case SQLITE_BLOB: return "BLOB";
+    default: return "NULL";
+    }
+}
+
+// An integer item's value, checked against the item's range.
+Value integer_value(std::int64_t n, const ValueType &type) {
+    if (type.type == '%') {
+        if (n < INT16_MIN || n > INT16_MAX) throw SqlError(std::to_string(n) + " is out of range for a 16-bit integer item");
+        return static_cast<std::int16_t>(n);
+    }
+    if (n < INT32_MIN || n > INT32_MAX) throw SqlError(std::to_string(n) + " is out of range for a 32-bit integer item");
+    return static_cast<std::int32_t>(n);
+}
+
+// A real item's value; a finite double too large for a single real is refused.
+Value real_value(double d, const ValueType &type) {
+    if (type.type == '#') return d;
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        throw SqlError(std::to_string(d) + " is out of range for a single real item");
+    return static_cast<float>(d);
+}
+
+// A currency from a real, rounded to the nearest ten-thousandth.
+Currency currency_from_real(double d) {
+    double scaled = std::nearbyint(d * kScale);
+    if (!std::isfinite(scaled) || scaled < -9.2e18 || scaled > 9.2e18)
+        throw SqlError("the value is out of range for a currency item");
+    return Currency{static_cast<std::int64_t>(scaled)};
+}
+
+Currency currency_from_integer(std::int64_t n) {
+    if (n > INT64_MAX / kScale || n < INT64_MIN / kScale) throw SqlError("the value is out of range for a currency item");
+    return Currency{n * kScale};
+}
+
+std::string hex_of(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+std::string bytes_of_hex(std::string_view hex) {
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) throw SqlError("a \"hex\" string needs an even number of digits");
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) throw SqlError("a \"hex\" string holds a byte that is no hexadecimal digit");
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+nlohmann::json real_to_json(double d, bool single) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    if (!single) return d;
+    // The shortest text that reads back as the same single real, as a JSON number.
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<float>(d));
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    (void)ec;
+    return shortest;
+}
+
+double real_from_json(const nlohmann::json &json, const ValueType &type) {
+    if (json.is_number()) return json.get<double>();
+    if (json.is_string()) {
+        const auto &s = json.get_ref<const std::string &>();
+        if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
+        if (s == "Infinity") return std::numeric_limits<double>::infinity();
+        if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
+    }
+    wrong_value(type, "JSON " + std::string(json.type_name()));
+}
+
+}  // namespace
+
+std::vector<ValueType> host_record_values(const Template &tmpl) {
+    std::vector<ValueType> values;
+    for (const LayoutEntry &e : tmpl.layout().entries) {
+        std::size_t count = e.fields * static_cast<std::size_t>(e.per_field);
+        values.insert(values.end(), count, ValueType{e.type, e.fixed, e.width});
+    }
+    return values;
+}
+
+std::string type_text(const ValueType &type) {
+    if (type.fixed) return "$*" + std::to_string(type.width);
+    return std::string(1, type.type);
+}
+
+std::string format_currency(Currency value) {
+    bool negative = value.ten_thousandths < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.ten_thousandths)
+                                       : static_cast<std::uint64_t>(value.ten_thousandths);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / kScale);
+    std::uint64_t fraction = magnitude % kScale;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction + kScale).substr(1);  // four digits
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
+Currency parse_currency(std::string_view text) {
+    std::string_view s = text;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    std::size_t point = s.find('.');
+    std::string_view whole = s.substr(0, point);
+    std::string_view places = point == std::string_view::npos ? std::string_view{} : s.substr(point + 1);
+    auto all_digits = [](std::string_view d) {
+        for (char c : d)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    if ((whole.empty() && places.empty()) || !all_digits(whole) || !all_digits(places))
+        throw SqlError("'" + std::string(text) + "' is not a decimal number");
+    if (places.size() > 4) throw SqlError("'" + std::string(text) + "' has more than four decimal places");
+    // Accumulate the magnitude in unsigned 64 bits; INT64_MIN's magnitude is allowed.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t magnitude = 0;
+    auto add_digit = [&](char c) {
+        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - d) / 10) throw SqlError("'" + std::string(text) + "' is out of range for a currency item");
+        magnitude = magnitude * 10 + d;
+    };
+    for (char c : whole) add_digit(c);
+    for (char c : places) add_digit(c);
+    for (std::size_t i = places.size(); i < 4; ++i) add_digit('0');
+    std::int64_t signed_value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return Currency{signed_value};
+}
+
+Value value_from_sql(sqlite3_value *value, const ValueType &type) {
+    int sql_type = sqlite3_value_type(value);
+    switch (type.type) {
+    case '%':
+    case '&':
+        if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) wrong_value(type, sql_type_name(value));
+        return integer_value(sqlite3_value_int64(value), type);
+    case '!':
+    case '#': {
+        int numeric = sqlite3_value_numeric_type(value);
+        if (numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT) wrong_value(type, sql_type_name(value));
+        return real_value(sqlite3_value_double(value), type);
+    }
+    case '@':
+        if (sql_type == SQLITE_TEXT) return parse_currency(arg_bytes(value));
+        if (sql_type == SQLITE_INTEGER) return currency_from_integer(sqlite3_value_int64(value));
+        if (sql_type == SQLITE_FLOAT) return currency_from_real(sqlite3_value_double(value));
+        wrong_value(type, sql_type_name(value));
+    default:
+        if (sql_type != SQLITE_TEXT && sql_type != SQLITE_BLOB) wrong_value(type, sql_type_name(value));
+        return std::string(arg_bytes(value));
+    }
+}
+
+void result_value(sqlite3_context *ctx, const Value &value) noexcept {
+    struct Visitor {
+        sqlite3_context *ctx;
+        void operator()(std::int16_t n) const { sqlite3_result_int(ctx, n); }
+        void operator()(std::int32_t n) const { sqlite3_result_int(ctx, n); }
+        void operator()(float f) const { sqlite3_result_double(ctx, f); }
+        void operator()(double d) const { sqlite3_result_double(ctx, d); }
+        void operator()(Currency c) const {
+            std::string text = format_currency(c);
+            sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        void operator()(const std::string &s) const { result_string(ctx, s); }
+    };
+    try {
+        std::visit(Visitor{ctx}, value);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+nlohmann::json value_to_json(const Value &value) {
+    struct Visitor {
+        nlohmann::json operator()(std::int16_t n) const { return n; }
+        nlohmann::json operator()(std::int32_t n) const { return n; }
+        nlohmann::json operator()(float f) const { return real_to_json(f, true); }
+        nlohmann::json operator()(double d) const { return real_to_json(d, false); }
+        nlohmann::json operator()(Currency c) const { return format_currency(c); }
+        nlohmann::json operator()(const std::string &s) const {
+            if (is_utf8(s)) return s;
+            return nlohmann::json{{"hex", hex_of(s)}};
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Value value_from_json(const nlohmann::json &json, const ValueType &type) {
+    switch (type.type) {
+    case '%':
+    case '&':
+        if (json.is_number_integer()) {
+            if (json.is_number_unsigned() && json.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+                return integer_value(INT64_MAX, type);
+            return integer_value(json.get<std::int64_t>(), type);
+        }
+        wrong_value(type, "JSON " + std::string(json.type_name()));
+    case '!':
+    case '#': return real_value(real_from_json(json, type), type);
+    case '@':
+        if (json.is_string()) return parse_currency(json.get_ref<const std::string &>());
+        if (json.is_number_integer() && !json.is_number_unsigned()) return currency_from_integer(json.get<std::int64_t>());
+        if (json.is_number_unsigned()) {
+            auto u = json.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(INT64_MAX / kScale)) throw SqlError("the value is out of range for a currency item");
+            return currency_from_integer(static_cast<std::int64_t>(u));
+        }
+        if (json.is_number_float()) return currency_from_real(json.get<double>());
+        wrong_value(type, "JSON " + std::string(json.type_name()));
+    default:
+        if (json.is_string()) return json.get<std::string>();
+        if (json.is_null()) return std::string();  // a null slot: an empty string
+        if (json.is_object() && json.size() == 1 && json.contains("hex") && json["hex"].is_string())
+            return bytes_of_hex(json["hex"].get_ref<const std::string &>());
+        wrong_value(type, "JSON " + std::string(json.type_name()));
+    }
+}
+
+}  // namespace tallow::sql
