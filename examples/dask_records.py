@@ -167,12 +167,15 @@ def run_in_process(folder, columns):
                    for kind, path, start, end in partitions(folder, 1))
 
 
-def start_cluster(workers):
-    """A LocalCluster of `workers` worker processes of one thread each, on loopback."""
+def start_cluster(workers, local_directory=None):
+    """A LocalCluster of `workers` worker processes of one thread each, on loopback, with
+    no dashboard; the workers keep their files in `local_directory` (default: a
+    temporary folder)."""
     from dask.distributed import Client, LocalCluster
 
     cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                           host="127.0.0.1", dashboard_address=None, silence_logs=40)
+                           host="127.0.0.1", dashboard_address=None, silence_logs=40,
+                           local_directory=local_directory or tempfile.gettempdir())
     return cluster, Client(cluster)
 
 
@@ -224,7 +227,7 @@ def main(argv=None):
     with tempfile.TemporaryDirectory() as tmp:
         folder = make_archive(Path(tmp) / "archive", args.rows, files=3)
         expected = run_in_process(folder, columns)
-        cluster, client = start_cluster(args.workers)
+        cluster, client = start_cluster(args.workers, local_directory=tmp)
         with cluster, client:
             results, parts = run_on_cluster(client, folder, columns, parts_per_file=5)
             workers = len(client.scheduler_info()["workers"])

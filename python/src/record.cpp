@@ -39,12 +39,6 @@ std::vector<ItemType> item_types(const tallow::TemplateLayout &layout) {
     return types;
 }
 
-// Item `item_no` of the template, or IndexError naming `function`.
-tallow::LayoutItem item_or_raise(const PyTemplate &t, int item_no, const char *function) {
-    if (item_no >= 1 && item_no <= t.tmpl->layout().items) return t.tmpl->layout().item(item_no);
-    throw py::index_error(std::string(function) + "(): the template has no item " + std::to_string(item_no) + " (it has " +
-                          std::to_string(t.tmpl->layout().items) + ")");
-}
 
 PyTemplate make_template(py::handle text) {
     TextCall call("Template");
@@ -54,6 +48,8 @@ PyTemplate make_template(py::handle text) {
 
 py::bytes pack(const PyTemplate &t, const py::args &values) {
     const tallow::TemplateLayout &layout = t.tmpl->layout();
+    // a template that cannot be read to its end is refused as such, whatever the values
+    if (layout.stop != tallow::TemplateStop::End) return py::bytes(tallow::pack(*t.tmpl, {}));
     if (values.size() != static_cast<std::size_t>(layout.items)) {
         throw py::value_error("pack(): the template has " + std::to_string(layout.items) + " items, " +
                               std::to_string(values.size()) + " values given");
@@ -81,9 +77,14 @@ py::object get(const PyTemplate &t, py::handle record, py::handle n) {
 py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle value) {
     TextArg bytes = binary_arg(record, "set", "record");
     int item_no = read_int(n, "set", "n");
-    tallow::LayoutItem item = item_or_raise(t, item_no, "set");
-    tallow::Value converted = to_value(value, type_of(item), "set", item_no);
     std::string changed(bytes.view());
+    if (item_no < 1 || item_no > t.tmpl->layout().items) {
+        // no such item, so no type to read the value by: the C++ interface answers for
+        // the template and the record as they are (an unusable template, or no item)
+        tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        throw py::index_error("set(): the template has no item " + std::to_string(item_no));
+    }
+    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no);
     tallow::set_item(*t.tmpl, changed, item_no, converted);
     return py::bytes(changed);
 }

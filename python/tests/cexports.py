@@ -216,10 +216,18 @@ def item_type(tmpl, n):
 NUMBER_FORMATS = {"%": "<h", "&": "<i", "!": "<f", "#": "<d", "@": "<q"}
 
 
+# Bytes of host memory past the end of the host record a template describes. The exports
+# check their cursor against the block's last byte before every template character, and a
+# fixed string must end below it, so a block of the exact size refuses templates that end
+# in a fixed string or in separators; the C++ functions use a host record with room past
+# its end, and so do these.
+ROOM = 16
+
+
 def store_all(tmpl, host_record: bytes, slots):
     """SS_STOREALL over a host record holding `host_record`'s bytes, with each string
     slot (offset, [strings]) filled with a run of new host strings. Gives (code, record)."""
-    block = lib.tallow_block_new(max(len(host_record), 1))
+    block = lib.tallow_block_new(len(host_record) + ROOM)
     made = []
     try:
         ctypes.memmove(block, host_record, len(host_record))
@@ -241,8 +249,9 @@ def store_all(tmpl, host_record: bytes, slots):
 
 def fetch_all(tmpl, record: bytes, size: int, slot_offsets):
     """SS_FETCHALL of `record` into a fresh zeroed host record of `size` bytes. Gives
-    (code, the host record's bytes, the string of each slot at `slot_offsets`)."""
-    block = lib.tallow_block_new(max(size, 1))
+    (code, the host record's bytes, the string of each slot at `slot_offsets`). Each slot
+    stands for one string."""
+    block = lib.tallow_block_new(size + ROOM)
     try:
         with strings(tmpl, record) as (ht, hr):
             code = lib.SS_FETCHALL(hr, ht, block)
@@ -289,3 +298,15 @@ def store_item(tmpl, record, n, type_code, value: bytes):
             variable = ctypes.create_string_buffer(value, len(value))
             code = lib.SS_STOREITEM(hr, ht, _r16(n), hc, ctypes.addressof(variable))
         return code, text(hr)
+
+
+def agrees(call, expected):
+    """True when the Python call gives the export's result `expected`, or refuses with a
+    ValueError naming the limit where the export gives its null result because the true
+    result would be longer than 65535 bytes."""
+    try:
+        got = call()
+    except ValueError as e:
+        assert "65535" in str(e), e
+        return expected == b""
+    return got == expected

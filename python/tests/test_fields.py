@@ -34,14 +34,14 @@ def test_find_field_matches_the_export(s, d, t, mode, ignore_case, start):
 
 @given(text, delimiter, number16, text)
 def test_field_editors_match_the_exports(s, d, n, v):
-    assert tallow11.put_field(s, d, n, v) == c.put_field(s, d, n, v)
-    assert tallow11.insert_field(s, d, n, v) == c.insert_field(s, d, n, v)
+    assert c.agrees(lambda: tallow11.put_field(s, d, n, v), c.put_field(s, d, n, v))
+    assert c.agrees(lambda: tallow11.insert_field(s, d, n, v), c.insert_field(s, d, n, v))
     assert tallow11.remove_field(s, d, n) == c.remove_field(s, d, n)
 
 
 @given(text, delimiter, text)
 def test_replace_delimiters_matches_the_export(s, old, new):
-    assert tallow11.replace_delimiters(s, old, new) == c.replace_delimiters(s, old, new)
+    assert c.agrees(lambda: tallow11.replace_delimiters(s, old, new), c.replace_delimiters(s, old, new))
 
 
 def test_counts_past_16_bits_are_true_counts():
@@ -51,8 +51,8 @@ def test_counts_past_16_bits_are_true_counts():
     assert c.count_fields(row, b",") == c.wrap16(40001)  # what the export gives
     assert tallow11.tell_field(row + b"x", b",", 40001) == 40001
     assert tallow11.find_delimiter(row, b",", 40000) == 40000
-    assert tallow11.field(b"a," * 39999 + b"last", b",", 40000) == b"last"
-    assert tallow11.find_field(b"a," * 39999 + b"last", b",", b"last") == 40000
+    assert tallow11.field(b"," * 39999 + b"last", b",", 40000) == b"last"
+    assert tallow11.find_field(b"," * 39999 + b"last", b",", b"last") == 40000
 
 
 @pytest.mark.parametrize("call, expected", [

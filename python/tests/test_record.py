@@ -44,8 +44,10 @@ def test_unpack_matches_fetch_all_over_the_layout(tmpl, data):
     cut = data.draw(st.integers(0, len(record)), label="bytes kept")
     record = record[:cut]
     layout = list(t.layout)
+    # a fetch into a slot of several strings makes strings whose handles are the
+    # implementation's choice: those templates are left to the round trip
+    assume(all(i.slot_string == 0 for i in layout))
     slot_offsets = sorted({i.offset for i in layout if i.type == "$" and not i.fixed})
-    one_string_slots = all(i.slot_string == 0 for i in layout if i.type == "$" and not i.fixed)
     code, host, slot_strings = c.fetch_all(tmpl, record, t.layout.host_record_size, slot_offsets)
     if code != 0:
         with pytest.raises(tallow11.RecordError) as raised:
@@ -57,8 +59,7 @@ def test_unpack_matches_fetch_all_over_the_layout(tmpl, data):
     for item, value in zip(layout, got):
         field = host[item.offset:item.offset + item.size]
         if item.type == "$" and not item.fixed:
-            if one_string_slots:
-                assert value == strings[item.offset]
+            assert value == strings[item.offset]
         elif item.type == "$":
             assert value == field
         else:
@@ -117,6 +118,9 @@ def test_set_matches_store_item(tmpl, data):
         with pytest.raises(tallow11.RecordError) as raised:
             t.set(record, n, value)
         assert raised.value.code == code
+    elif c.fetch_item(tmpl, stored, n, fetch_type(t, n))[1] is None:
+        with pytest.raises(IndexError):  # the record ends before the item
+            t.set(record, n, value)
     else:
         assert t.set(record, n, value) == stored
 

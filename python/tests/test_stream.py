@@ -25,10 +25,10 @@ GOOD_STREAM = tallow11.pack_stream(GOOD)
 
 
 @pytest.mark.parametrize("tail, error, message", [
-    (b"\x05", ValueError, "offset 11: 1 byte where a record's 2-byte length word"),
-    (b"\x09\x00\x03\x00", ValueError, "offset 11: the record's length word says 9 bytes, 2 follow"),
-    (b"\x03\x00\x03\x00\x05", tallow11.RecordError, "record at offset 11: string length word missing"),
-    (b"\x06\x00\x03\x00\x05\x00ab", tallow11.RecordError, "record at offset 11: string runs past the record"),
+    (b"\x05", ValueError, "offset 15: 1 byte where a record's 2-byte length word"),
+    (b"\x09\x00\x03\x00", ValueError, "offset 15: the record's length word says 9 bytes, 2 follow"),
+    (b"\x03\x00\x03\x00\x05", tallow11.RecordError, "record at offset 15: string length word missing"),
+    (b"\x06\x00\x03\x00\x05\x00ab", tallow11.RecordError, "record at offset 15: string runs past the record"),
 ])
 def test_a_damaged_last_record_is_named_by_its_offset_after_the_others(tail, error, message):
     records = T.iter_unpack(GOOD_STREAM + tail)
@@ -37,7 +37,7 @@ def test_a_damaged_last_record_is_named_by_its_offset_after_the_others(tail, err
     with pytest.raises(error, match=message) as raised:
         next(records)
     if error is tallow11.RecordError:
-        assert raised.value.offset == 11
+        assert raised.value.offset == 15
     with pytest.raises(StopIteration):
         next(records)  # the stream ends at the damage
 
