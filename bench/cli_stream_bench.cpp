@@ -1,5 +1,7 @@
-// Stream mode of the tallow tool: lines read, one export called per line through the
-// export table, results written; standard output goes to /dev/null.
+// The tool's stream commands in-process, standard output to /dev/null: the line-by-line
+// path over the exports (one host string call per line) beside the stream engine over
+// the C++ interface, on one thread and on several. Compare the engine's time with the
+// line-by-line path's in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,28 +9,29 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/bound_call.h"
 #include "cli/line_io.h"
+#include "cli/line_op.h"
 #include "cli/stream.h"
 
 namespace {
 
 using namespace tallow::cli;
 
-// A file of `lines` CSV rows, removed when the benchmark ends.
+// A file of `lines` CSV rows of 8 fields, removed when the benchmark ends.
 class Rows {
 public:
     explicit Rows(int lines) : path_(std::string(P_tmpdir) + "/tallow-bench-XXXXXX") {
         int fd = ::mkstemp(path_.data());
         std::string text;
         for (int i = 0; i < lines; ++i)
-            text += "  planet " + std::to_string(i) + ",  " + std::to_string(i * 7 % 101) + ",yes,gas giant  \n";
+            text += std::to_string(i) + ",planet " + std::to_string(i % 977) + ",  " + std::to_string(i * 7 % 101) +
+                    ",yes,gas giant,abc" + std::to_string(i % 13) + ",x,last field  \n";
         bytes_ = text.size();
         [[maybe_unused]] ssize_t put = ::write(fd, text.data(), text.size());
         ::close(fd);
     }
     ~Rows() { ::unlink(path_.c_str()); }
-    const char *path() const { return path_.c_str(); }
+    const std::string &path() const { return path_; }
     std::size_t bytes() const { return bytes_; }
 
 private:
@@ -36,42 +39,53 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// Runs `call` over the rows with its input as argument 0.
-void stream(benchmark::State &state, BoundCall &call) {
-    const int lines = static_cast<int>(state.range(0));
-    Rows rows(lines);
+const Rows &rows() {
+    static Rows r(200000);
+    return r;
+}
+
+StreamSpec spec_of(StreamKind kind, const char *list = "3") {
+    StreamSpec spec;
+    spec.kind = kind;
+    spec.delimiter = ",";
+    if (kind == StreamKind::Get) spec.fields = FieldList::parse(list, "-n");
+    if (kind == StreamKind::Replace) spec.text = ";";
+    if (kind == StreamKind::StripOut) spec.text = "0123456789";
+    if (kind == StreamKind::Translate) spec.text = "abc", spec.to = "xyz";
+    return spec;
+}
+
+// Runs `spec` over the rows: threads 0 is the line-by-line path over the exports, 1 and
+// more the engine.
+void run(benchmark::State &state, const StreamSpec &spec) {
+    const auto threads = static_cast<unsigned>(state.range(0));
     int out_fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
-        int in_fd = ::open(rows.path(), O_RDONLY);
         Output out(out_fd);
-        run_stream(call, 0, std::nullopt, in_fd, out);
+        StreamReport report;
+        if (threads == 0) run_lines([&] { return make_export_op(spec); }, {{rows().path()}}, out, report);
+        else run_engine([&] { return make_fast_op(spec); }, {{rows().path()}}, out, report, threads);
         out.flush();
-        ::close(in_fd);
     }
     ::close(out_fd);
-    state.SetItemsProcessed(state.iterations() * lines);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows.bytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows().bytes()));
 }
 
-void BM_FieldGet(benchmark::State &state) {
-    BoundCall call(require_export("DS_GETFIELD"));
-    call.bind_string(1, ",");
-    call.bind_int16(2, 2);
-    stream(state, call);
-}
-BENCHMARK(BM_FieldGet)->Arg(100000);
+void BM_FieldGet3(benchmark::State &state) { run(state, spec_of(StreamKind::Get)); }
+void BM_FieldGetList(benchmark::State &state) { run(state, spec_of(StreamKind::Get, "1,3-5,L")); }
+void BM_FieldCount(benchmark::State &state) { run(state, spec_of(StreamKind::Count)); }
+void BM_FieldReplace(benchmark::State &state) { run(state, spec_of(StreamKind::Replace)); }
+void BM_TextTranslate(benchmark::State &state) { run(state, spec_of(StreamKind::Translate)); }
+void BM_TextStripOut(benchmark::State &state) { run(state, spec_of(StreamKind::StripOut)); }
+void BM_TextReverse(benchmark::State &state) { run(state, spec_of(StreamKind::Reverse)); }
 
-void BM_FieldCount(benchmark::State &state) {
-    BoundCall call(require_export("DS_COUNTFIELDS"));
-    call.bind_string(1, ",");
-    stream(state, call);
-}
-BENCHMARK(BM_FieldCount)->Arg(100000);
-
-void BM_TextTrim(benchmark::State &state) {
-    BoundCall call(require_export("US_TRIM"));
-    stream(state, call);
-}
-BENCHMARK(BM_TextTrim)->Arg(100000);
+#define STREAM_BENCH(name) BENCHMARK(name)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond)
+STREAM_BENCH(BM_FieldGet3);
+STREAM_BENCH(BM_FieldGetList);
+STREAM_BENCH(BM_FieldCount);
+STREAM_BENCH(BM_FieldReplace);
+STREAM_BENCH(BM_TextTranslate);
+STREAM_BENCH(BM_TextStripOut);
+STREAM_BENCH(BM_TextReverse);
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace tallow::cli {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitRecord = 1,  // a record function gave a result code, or did nothing it was asked
+    kExitRecord = 1,  // a record function gave a result code, or did nothing it was asked; or a
+                      // stream result was longer than 65535 bytes
     kExitUsage = 2,   // bad usage, a bad number, an unreadable or unwritable file, bad input
 };
 

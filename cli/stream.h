@@ -1,13 +1,19 @@
-// Stream mode, the tool's hot path: an export called on one TEXT argument, or on every
-// line of standard input with one result line each, like a filter.
+// Running a stream command over its inputs: every line of every input through one
+// prepared LineOp, one result line each. Two drivers give the same bytes: the engine,
+// which reads blocks and may split the work by lines over several threads, and the
+// line-by-line path, which reads and answers one line at a time.
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <string_view>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/bound_call.h"
 #include "cli/line_io.h"
+#include "cli/line_op.h"
 
 namespace tallow::cli {
 
@@ -15,10 +21,43 @@ namespace tallow::cli {
 // bytes exactly (whatever they hold), then '\n'. A string result is freed.
 void write_result(const BoundCall &call, std::int64_t result, Output &out);
 
-// Calls `call` with argument `input` holding `text`, or, when `text` is absent, holding
-// each line of `in_fd` in turn, writing each result line to `out`. One string variable
-// is reused for every line. A line of more than 65535 bytes ends the run with a usage
-// error naming its number, after the results of all earlier lines are written.
-void run_stream(BoundCall &call, std::size_t input, std::optional<std::string_view> text, int in_fd, Output &out);
+// Makes one operation; each thread of a run calls it for operations of its own.
+using OpFactory = std::function<std::unique_ptr<LineOp>()>;
+
+// An input: a file by its path, or standard input for "-".
+struct StreamInput {
+    std::string path;
+    // How messages name it: the path, or "standard input".
+    std::string name() const { return path == "-" ? "standard input" : path; }
+};
+
+// What a run met besides its output. Each problem is also printed on standard error as
+// "tallow: MESSAGE" when `print` is set.
+struct StreamReport {
+    bool print = true;
+    std::uint64_t too_long = 0;  // results longer than 65535 bytes, each written as an empty line
+    bool unreadable = false;     // an input could not be opened; the others were read
+    std::vector<std::string> messages;
+
+    void say(std::string message);
+};
+
+// The line-by-line path: each input read line by line, each line answered and written
+// before the next is read.
+void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report);
+
+// The stream engine: each input read by blocks, lines handed to the operation as views
+// into them and results gathered in one output buffer. `threads` 1 works on the calling
+// thread; more splits each input into chunks of whole lines answered on that many
+// threads and written in order; 0 chooses by the input's size.
+void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report,
+                unsigned threads);
+
+// The threads that `run_engine` with 0 uses for an input of `bytes` bytes (0 when unknown).
+unsigned default_threads(std::uint64_t bytes) noexcept;
+
+// Both drivers end a run with a usage error (after writing the results of every earlier
+// line) for an input line longer than 65535 bytes, naming the input and the line, and for
+// an input that cannot be read.
 
 }  // namespace tallow::cli

@@ -43,6 +43,8 @@ install(CODE "configure_file(\"${PROJECT_BINARY_DIR}/pkgconfig/tallow11.pc.in\"
                              \"${PROJECT_BINARY_DIR}/pkgconfig/tallow11.pc\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/tallow11.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 if(TARGET tallow)
   install(TARGETS tallow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -1,6 +1,6 @@
 // Reads a CSV file of planets with the C++ interface: finds the "moons" column by its
-// heading, sums it, and shows each planet with its rings column left out and its fields
-// separated by " | ". The results are checked, so the program doubles as a test.
+// heading, sums it, and shows each planet with its rings column left out, its type in
+// proper case and its fields separated by " | ". The results are checked, so the program doubles as a test.
 //
 //     cpp_example [path/to/planets.csv]
 #include <fstream>
@@ -43,7 +43,8 @@ int main(int argc, char **argv) {
         check(tallow::count_fields(line, ",") == 4, "every row has four fields: " + line);
         total_moons += std::stol(std::string(tallow::field(line, ",", moons_column)));
         std::string without_rings = tallow::remove_field(line, ",", rings_column);
-        std::cout << tallow::replace_delimiters(without_rings, ",", " | ") << '\n';
+        std::string shown = tallow::put_field(without_rings, ",", 3, tallow::proper(tallow::field(without_rings, ",", 3)));
+        std::cout << tallow::replace_delimiters(shown, ",", " | ") << '\n';
         // Inserting the removed field again gives the row back.
         std::string rings(tallow::field(line, ",", rings_column));
         check(tallow::insert_field(without_rings, ",", rings_column, rings) == line, "the row comes back: " + line);
@@ -52,6 +53,7 @@ int main(int argc, char **argv) {
     std::cout << planets << " planets, " << total_moons << " moons\n";
     check(planets == 4 && total_moons == 242, "four planets with 242 moons");
     check(tallow::put_field("a,b,c", ",", 5, "e") == "a,b,c,,e", "putting a field beyond the last fills");
+    check(tallow::proper("gas giant") == "Gas Giant", "proper case");
     if (failures != 0) return 1;
     std::cout << "all checks passed\n";
     return 0;

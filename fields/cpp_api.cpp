@@ -94,7 +94,7 @@ std::string replace_delimiters(std::string_view source, std::string_view old_del
     if (r.size > fields::kLongestString)
         throw std::length_error("tallow::replace_delimiters: the result is longer than 65535 bytes");
     std::string out(r.size, '\0');
-    fields::write_replaced(source, old_delimiter, new_delimiter, r.occurrences, out.data());
+    fields::write_replaced(source, old_delimiter, new_delimiter, out.data());
     return out;
 }
 

@@ -22,7 +22,6 @@ HostString DS_REPLACEDLMS(HostString source, HostString old_delimiter, HostStrin
     if (r.size > fields::kLongestString) return 0;
     HostString result = host_str_temp(nullptr, static_cast<std::uint16_t>(r.size));
     if (result == 0) return 0;
-    fields::write_replaced(s.view(), old_d.view(), new_d.view(), r.occurrences,
-                           reinterpret_cast<char *>(host_str_ptr(result)));
+    fields::write_replaced(s.view(), old_d.view(), new_d.view(), reinterpret_cast<char *>(host_str_ptr(result)));
     return result;
 }

@@ -27,7 +27,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 soname=$(readelf -d "$libdir/libtallow11.so.1.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libtallow11.so.1 ] || { echo "SONAME is '$soname', not libtallow11.so.1" >&2; exit 1; }
-header_version=$(sed -n 's/^#define TALLOW11_VERSION_STRING "\(.*\)"/\1/p' "$prefix/include/tallow11/tallow11.h")
+header_version=$(sed -n 's/^#define TALLOW11_VERSION_STRING "\([^"]*\)".*/\1/p' "$prefix/include/tallow11/tallow11.h")
 pc_version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion tallow11)
 [ "$pc_version" = "$header_version" ] || { echo "pkg-config says $pc_version, the header $header_version" >&2; exit 1; }
 "$prefix/bin/tallow" --version | grep -q "^tallow $header_version" || { echo "installed tallow: wrong version" >&2; exit 1; }

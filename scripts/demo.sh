@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# The main job: builds the library and the tallow tool, then shows the tool at work on
-# the bundled examples: a CSV file through the field commands, and a record string
-# packed from one of its rows, drawn, unpacked and edited.
+# The main job: builds the library and the tallow tool (nothing else), then shows the tool
+# at work on the bundled examples: a CSV file through the field commands, and a record
+# string packed from one of its rows, drawn, unpacked and edited. The record file stays
+# in the build folder afterwards, for trying more commands on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh >/dev/null
-tallow="${TALLOW_BUILD_DIR:-build}/cli/tallow"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+dir=${TALLOW_BUILD_DIR:-build}
+tallow="$dir/cli/tallow"
+work="$dir/demo"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+TALLOW_DEPS="build tool" scripts/deps.sh
+if [ ! -x "$tallow" ]; then
+  echo "Building the library and the tallow tool in $dir/ (the first build takes a minute or less)..."
+fi
+if ! TALLOW_DEPS="build tool" scripts/build.sh -DTALLOW_TOOL=ON -DTALLOW_TESTS=OFF -DTALLOW_BENCH=OFF \
+       -DTALLOW_EXAMPLES=OFF >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "demo: the build failed; its output is above" >&2
+  exit 1
+fi
+mkdir -p "$work"
 
 # Prints a command as one would type it, then runs it; with `show_in FILE`, on FILE.
 typed() {
   local line="$" word
   for word in "$@"; do
-    word=${word//$work\//}
     [ "$word" = "$tallow" ] && word=tallow
     [[ $word =~ ^[A-Za-z0-9_./,=-]+$ ]] || word="'$word'"
     line+=" $word"
@@ -24,19 +37,27 @@ show() { typed "$@"; echo; "$@"; }
 show_in() { local file=$1; shift; typed "$@"; echo " < $file"; "$@" < "$file"; }
 
 echo "== fields of examples/planets.csv"
-show_in examples/planets.csv "$tallow" field get -d , -n 1
-show_in examples/planets.csv "$tallow" field replace -d , -r ' | '
-show "$tallow" field find -d , -m contains -i GIANT 'Saturn,146,yes,gas giant'
+show "$tallow" field get -d , -n 1,L examples/planets.csv
+show "$tallow" field replace -d , -r ' | ' examples/planets.csv
+show "$tallow" text translate ' ' _ -d , -n 4 examples/planets.csv
+show_in examples/planets.csv "$tallow" field count -d ,
+show "$tallow" field find -d , -m contains -i GIANT --text 'Saturn,146,yes,gas giant'
 
 echo
 echo "== Jupiter's row as a record string: name, moons, rings (\$*3) and type"
 row=$(sed -n 4p examples/planets.csv)
 template='$%$*3$'
 fields=()
-for n in 1 2 3 4; do fields+=("$("$tallow" field get -d , -n "$n" "$row")"); done
+for n in 1 2 3 4; do fields+=("$("$tallow" field get -d , -n "$n" --text "$row")"); done
 show "$tallow" record pack -t "$template" "${fields[@]}" -o "$work/jupiter.rec"
 show "$tallow" record show -t "$template" "$work/jupiter.rec"
 show "$tallow" record unpack -t "$template" "$work/jupiter.rec"
 show "$tallow" record set -t "$template" -n 2 97 "$work/jupiter.rec" -o "$work/jupiter.rec"
 show "$tallow" record get -t "$template" -n 2 "$work/jupiter.rec"
 show "$tallow" template info "$template"
+
+echo
+echo "The record file is $work/jupiter.rec (template '$template'). Try, for example:"
+echo "  $tallow record show -t '$template' $work/jupiter.rec"
+echo "  $tallow record set -t '$template' -n 1 Io $work/jupiter.rec -o $work/jupiter.rec"
+echo "To call the tool as plain 'tallow': export PATH=\"$PWD/$dir/cli:\$PATH\", or install it (README)."

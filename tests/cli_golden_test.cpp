@@ -119,39 +119,39 @@ protected:
 
 TEST_F(Golden, FieldReading) {
     const Case cases[] = {
-        {{"field", "get", "-d", ",", "-n", "2", "a,b,c"}, "", "b\n"},
+        {{"field", "get", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "b\n"},
         {{"field", "get", "-d", ",", "-n", "2"}, "a,b,c\n,x\n\nlast", "b\nx\n\n\n"},
-        {{"field", "get", "-d", "::", "-n", "2", "a:::b"}, "", ":b\n"},
-        {{"field", "get", "-d", ",", "-n", "-1", "a,b"}, "", "\n"},
+        {{"field", "get", "-d", "::", "-n", "2", "--text", "a:::b"}, "", ":b\n"},
+        {{"field", "get", "-d", ",", "-n", "-1", "--text", "a,b"}, "", "a\n"},  // -1: fields 1 to 1
         {{"field", "get", "-n", "2"}, "a\tb\n", "b\n"},  // a tab by default, like cut
         {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\n", "b\r\n"},
-        {{"field", "count", "-d", ",", "a,b,c"}, "", "3\n"},
+        {{"field", "count", "-d", ",", "--text", "a,b,c"}, "", "3\n"},
         {{"field", "count", "-d", ","}, "\n,\n,,\n", "1\n2\n3\n"},
-        {{"field", "count", "-d", "", "abc"}, "", "1\n"},
-        {{"field", "dlms", "-d", "::", "a::::b"}, "", "2\n"},
-        {{"field", "finddlm", "-d", ",", "-n", "2", "a,b,c"}, "", "4\n"},
-        {{"field", "finddlm", "-d", ",", "-n", "0", "a,b,c"}, "", "0\n"},
+        {{"field", "count", "-d", "", "--text", "abc"}, "", "1\n"},
+        {{"field", "dlms", "-d", "::", "--text", "a::::b"}, "", "2\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "4\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "0", "--text", "a,b,c"}, "", "0\n"},
         {{"field", "tell", "-d", ",", "-p", "1"}, "", ""},  // no lines, no results
-        {{"field", "tell", "-d", ",", "-p", "3", "ab,cd"}, "", "-1\n"},
+        {{"field", "tell", "-d", ",", "-p", "3", "--text", "ab,cd"}, "", "-1\n"},
         {{"field", "tell", "-d", ",", "-p", "4"}, "ab,cd\na\n", "2\n0\n"},
-        {{"field", "tell", "-d", ",", "-p", "70000", "ab,cd"}, "", "0\n"},
+        {{"field", "tell", "-d", ",", "-p", "70000", "--text", "ab,cd"}, "", "0\n"},
     };
     check(cases);
 }
 
 TEST_F(Golden, EscapesAndZeroBytes) {
     const Case cases[] = {
-        {{"field", "get", "-e", "-d", "\\0", "-n", "3", "a\\0b\\0c"}, "", "c\n"},
-        {{"field", "get", "-e", "-d", "\\x2c", "-n", "2", "a,b\\tc"}, "", "b\tc\n"},
+        {{"field", "get", "-e", "-d", "\\0", "-n", "3", "--text", "a\\0b\\0c"}, "", "c\n"},
+        {{"field", "get", "-e", "-d", "\\x2c", "-n", "2", "--text", "a,b\\tc"}, "", "b\tc\n"},
         {{"field", "get", "-d", ",", "-n", "1"}, "x\0y,z\n"s, "x\0y\n"s},
-        {{"field", "get", "-e", "-d", ",", "-n", "2", "a,b\\nc"}, "", "b\nc\n"},  // written as it is
-        {{"field", "get", "-e", "-d", "\\\\", "-n", "2", "a\\\\b\\r"}, "", "b\r\n"},
-        {{"field", "get", "-d", "\\t", "-n", "2", "a\\tb"}, "", "b\n"},  // without -e a backslash is a byte
+        {{"field", "get", "-e", "-d", ",", "-n", "2", "--text", "a,b\\nc"}, "", "b\nc\n"},  // written as it is
+        {{"field", "get", "-e", "-d", "\\\\", "-n", "2", "--text", "a\\\\b\\r"}, "", "b\r\n"},
+        {{"field", "get", "-d", "\\t", "-n", "2", "--text", "a\\tb"}, "", "b\n"},  // without -e a backslash is a byte
         {{"field", "count", "-d", "\\0"}, "a\0b\0c\n"s, "1\n"},
         {{"field", "count", "-e", "-d", "\\0"}, "a\0b\0c\n"s, "3\n"},
-        {{"field", "get", "-e", "-d", "\\q", "-n", "1", "x"}, "", "", 2, "unknown escape \\q in -d"},
-        {{"field", "get", "-e", "-d", "\\x4", "-n", "1", "x"}, "", "", 2, "\\x needs two hex digits"},
-        {{"field", "get", "-e", "-d", ",", "-n", "1", "x\\"}, "", "", 2, "a lone backslash ends TEXT"},
+        {{"field", "get", "-e", "-d", "\\q", "-n", "1", "--text", "x"}, "", "", 2, "unknown escape \\q in -d"},
+        {{"field", "get", "-e", "-d", "\\x4", "-n", "1", "--text", "x"}, "", "", 2, "\\x needs two hex digits"},
+        {{"field", "get", "-e", "-d", ",", "-n", "1", "--text", "x\\"}, "", "", 2, "a lone backslash ends --text"},
     };
     check(cases);
 }
@@ -159,15 +159,15 @@ TEST_F(Golden, EscapesAndZeroBytes) {
 TEST_F(Golden, FieldEditing) {
     if (missing({"DS_PUTFIELD", "DS_INSERTFIELD", "DS_REMOVEFIELD"})) GTEST_SKIP() << "field editing not built yet";
     const Case cases[] = {
-        {{"field", "put", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,c\n"},
-        {{"field", "put", "-d", ",", "-n", "6", "X", "a,b,c"}, "", "a,b,c,,,X\n"},
+        {{"field", "put", "-d", ",", "-n", "2", "X", "--text", "a,b,c"}, "", "a,X,c\n"},
+        {{"field", "put", "-d", ",", "-n", "6", "X", "--text", "a,b,c"}, "", "a,b,c,,,X\n"},
         {{"field", "put", "-d", ",", "-n", "2", "X"}, "a,b,c\n,b,c\n", "a,X,c\nX,c\n"},
-        {{"field", "insert", "-d", ",", "-n", "2", "X", "a,b,c"}, "", "a,X,b,c\n"},
-        {{"field", "insert", "-d", ",", "-n", "0", "X", "a,b,c"}, "", "a,b,c,X\n"},
-        {{"field", "insert", "-d", ",", "-n", "1", "", "a,b"}, "", ",a,b\n"},
-        {{"field", "remove", "-d", ",", "-n", "2", "a,b,c"}, "", "a,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "2", "X", "--text", "a,b,c"}, "", "a,X,b,c\n"},
+        {{"field", "insert", "-d", ",", "-n", "0", "X", "--text", "a,b,c"}, "", "a,b,c,X\n"},
+        {{"field", "insert", "-d", ",", "-n", "1", "", "--text", "a,b"}, "", ",a,b\n"},
+        {{"field", "remove", "-d", ",", "-n", "2", "--text", "a,b,c"}, "", "a,c\n"},
         {{"field", "remove", "-d", ",", "-n", "2"}, "a,b,c\n,b,c\n", "a,c\nc\n"},
-        {{"field", "remove", "-d", ",", "-n", "4", "a,b,c"}, "", "\n"},
+        {{"field", "remove", "-d", ",", "-n", "4", "--text", "a,b,c"}, "", "\n"},
     };
     check(cases);
 }
@@ -176,16 +176,16 @@ TEST_F(Golden, FieldSearchAndReplace) {
     if (missing({"DS_FINDFIELD", "DS_REPLACEDLMS"})) GTEST_SKIP() << "field search not built yet";
     const std::string fruit = "Apple,banana,Cherry,apple pie";
     const Case cases[] = {
-        {{"field", "find", "-d", ",", "apple", fruit}, "", "0\n"},
-        {{"field", "find", "-d", ",", "-i", "apple", fruit}, "", "1\n"},
-        {{"field", "find", "-d", ",", "-m", "prefix", "ban", fruit}, "", "2\n"},
-        {{"field", "find", "-d", ",", "-m", "contains", "-i", "AN", fruit}, "", "2\n"},
-        {{"field", "find", "-d", ",", "-m", "contains", "-s", "4", "pie", fruit}, "", "4\n"},
-        {{"field", "find", "-d", ",", "-s", "2", "-i", "apple", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "apple", "--text", fruit}, "", "0\n"},
+        {{"field", "find", "-d", ",", "-i", "apple", "--text", fruit}, "", "1\n"},
+        {{"field", "find", "-d", ",", "-m", "prefix", "ban", "--text", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-i", "AN", "--text", fruit}, "", "2\n"},
+        {{"field", "find", "-d", ",", "-m", "contains", "-s", "4", "pie", "--text", fruit}, "", "4\n"},
+        {{"field", "find", "-d", ",", "-s", "2", "-i", "apple", "--text", fruit}, "", "0\n"},
         {{"field", "find", "-d", ",", "-m", "contains", "b"}, "a,b\nc\n", "2\n0\n"},
-        {{"field", "find", "-d", ",", "-m", "nearly", "b", "a,b"}, "", "", 2, "--match"},
-        {{"field", "replace", "-d", ",", "-r", ";", "a,b,c"}, "", "a;b;c\n"},
-        {{"field", "replace", "-d", ",", "-r", "", "a,b,c"}, "", "abc\n"},
+        {{"field", "find", "-d", ",", "-m", "nearly", "b", "--text", "a,b"}, "", "", 2, "--match"},
+        {{"field", "replace", "-d", ",", "-r", ";", "--text", "a,b,c"}, "", "a;b;c\n"},
+        {{"field", "replace", "-d", ",", "-r", "", "--text", "a,b,c"}, "", "abc\n"},
         {{"field", "replace", "-d", "::", "-r", "-"}, "a:::b\n", "a-:b\n"},
     };
     check(cases);
@@ -194,11 +194,11 @@ TEST_F(Golden, FieldSearchAndReplace) {
 TEST_F(Golden, Text) {
     if (missing({"US_TRIM", "US_PROPER", "US_REVERSE"})) GTEST_SKIP() << "trimming not built yet";
     const Case cases[] = {
-        {{"text", "trim", "  a   b  c "}, "", "a b c\n"},
+        {{"text", "trim", "--text", "  a   b  c "}, "", "a b c\n"},
         {{"text", "trim"}, "   \n\tx \n", "\n\tx\n"},
-        {{"text", "proper", "hELLO wORLD"}, "", "Hello World\n"},
+        {{"text", "proper", "--text", "hELLO wORLD"}, "", "Hello World\n"},
         {{"text", "proper"}, "o'neil\n1st\n", "O'neil\n1St\n"},
-        {{"text", "reverse", "abc"}, "", "cba\n"},
+        {{"text", "reverse", "--text", "abc"}, "", "cba\n"},
         {{"text", "reverse"}, "a\0b\n"s, "b\0a\n"s},
     };
     check(cases);
@@ -207,14 +207,14 @@ TEST_F(Golden, Text) {
 TEST_F(Golden, Justification) {
     if (missing({"US_LJUSTIFY", "US_RJUSTIFY", "US_CJUSTIFY"})) GTEST_SKIP() << "justification not built yet";
     const Case cases[] = {
-        {{"text", "ljust", "-w", "5", "-f", "*", "ab"}, "", "ab***\n"},
-        {{"text", "rjust", "-w", "5", "-f", "*", "ab"}, "", "***ab\n"},
-        {{"text", "cjust", "-w", "5", "-f", "*", "ab"}, "", "*ab**\n"},
-        {{"text", "cjust", "-w", "6", "ab"}, "", "  ab  \n"},
-        {{"text", "rjust", "-w", "4", "abcdef"}, "", "cdef\n"},
-        {{"text", "ljust", "-w", "-5", "-f", "xyz", "ab"}, "", "abxxx\n"},
+        {{"text", "ljust", "-w", "5", "-f", "*", "--text", "ab"}, "", "ab***\n"},
+        {{"text", "rjust", "-w", "5", "-f", "*", "--text", "ab"}, "", "***ab\n"},
+        {{"text", "cjust", "-w", "5", "-f", "*", "--text", "ab"}, "", "*ab**\n"},
+        {{"text", "cjust", "-w", "6", "--text", "ab"}, "", "  ab  \n"},
+        {{"text", "rjust", "-w", "4", "--text", "abcdef"}, "", "cdef\n"},
+        {{"text", "ljust", "-w", "-5", "-f", "xyz", "--text", "ab"}, "", "abxxx\n"},
         {{"text", "rjust", "-w", "3", "-f", "0"}, "7\n42\n1234\n", "007\n042\n234\n"},
-        {{"text", "ljust", "-w", "40000", "ab"}, "", "", 2, "bad number '40000' for -w"},
+        {{"text", "ljust", "-w", "40000", "--text", "ab"}, "", "", 2, "bad number '40000' for -w"},
     };
     check(cases);
 }
@@ -222,14 +222,155 @@ TEST_F(Golden, Justification) {
 TEST_F(Golden, Filtering) {
     if (missing({"US_STRIPOUT", "US_LEAVEONLY", "US_TRANSLATE"})) GTEST_SKIP() << "filtering not built yet";
     const Case cases[] = {
-        {{"text", "stripout", "-", "a-b-c"}, "", "abc\n"},
+        {{"text", "stripout", "-", "--text", "a-b-c"}, "", "abc\n"},
         {{"text", "stripout", "-e", "\\0"}, "a\0b\n"s, "ab\n"},
-        {{"text", "leaveonly", "12", "x1y22z"}, "", "122\n"},
-        {{"text", "translate", "abc", "xyz", "abcabc"}, "", "xyzxyz\n"},
+        {{"text", "leaveonly", "12", "--text", "x1y22z"}, "", "122\n"},
+        {{"text", "translate", "abc", "xyz", "--text", "abcabc"}, "", "xyzxyz\n"},
         {{"text", "translate", "ab", "ba"}, "ab\nba\n", "ba\nab\n"},
-        {{"text", "translate", "abc", "xy", "abc"}, "", "\n"},
+        {{"text", "translate", "abc", "xy", "--text", "abc"}, "", "", 2, "FROM has 3 bytes and TO 2"},
     };
     check(cases);
+}
+
+// Field lists as cut takes them, fields counted from the end with L, joined by the
+// delimiter or --output-delimiter; each field is what DS_GETFIELD gives.
+TEST_F(Golden, FieldLists) {
+    const std::string rows = "a,b,c,d,e\nx\n,,\na::b,c\n";
+    const Case cases[] = {
+        {{"field", "get", "-d", ",", "-n", "1,3"}, rows, "a,c\nx\n,\na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "3,1"}, rows, "a,c\nx\n,\na::b\n"},  // in the line's order
+        {{"field", "get", "-d", ",", "-n", "2-4"}, rows, "b,c,d\n\n,\nc\n"},
+        {{"field", "get", "-d", ",", "-n", "3-"}, rows, "c,d,e\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "-2"}, rows, "a,b\nx\n,\na::b,c\n"},
+        {{"field", "get", "-d", ",", "-n", "1-2,2-3,5"}, rows, "a,b,c,e\nx\n,,\na::b,c\n"},  // no repeats
+        {{"field", "get", "-d", ",", "-n", "L"}, rows, "e\nx\n\nc\n"},
+        {{"field", "get", "-d", ",", "-n", "L2"}, rows, "d\n\n\na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "L2-L"}, rows, "d,e\nx\n,\na::b,c\n"},
+        {{"field", "get", "-d", ",", "-n", "2-L2"}, rows, "b,c,d\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "1,L"}, rows, "a,e\nx\n,\na::b,c\n"},  // field 1 is the last of "x"
+        {{"field", "get", "-d", ",", "-n", "L9-2"}, rows, "a,b\nx\n,\na::b,c\n"},  // clipped to the line
+        {{"field", "get", "-d", ",", "-n", "6"}, rows, "\n\n\n\n"},
+        {{"field", "get", "-d", ",", "-n", "1,3", "--output-delimiter", " | "}, rows, "a | c\nx\n | \na::b\n"},
+        {{"field", "get", "-d", ",", "-n", "2-", "--output-delimiter", ""}, rows, "bcde\n\n\nc\n"},
+        {{"field", "get", "-d", "::", "-n", "1,2", "--output-delimiter", "\t"}, "a::b::c\na:::b\n", "a\tb\na\t:b\n"},
+        {{"field", "get", "-d", "", "-n", "1-3"}, "abc\n", "\n"},  // an empty delimiter: every field is empty
+        {{"field", "get", "-e", "-d", "\\0", "-n", "L"}, "a\0b\0c\n"s, "c\n"},
+        {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\nc,d", "b\r\nd\n"},
+    };
+    check(cases);
+    const Case refused[] = {
+        {{"field", "get", "-n", "0", "--text", "a"}, "", "", 2, "bad field list '0' for -n: fields are numbered from 1"},
+        {{"field", "get", "-n", "4-2", "--text", "a"}, "", "", 2, "the range '4-2' decreases"},
+        {{"field", "get", "-n", "L-L3", "--text", "a"}, "", "", 2, "the range 'L-L3' decreases"},
+        {{"field", "get", "-n", "1,", "--text", "a"}, "", "", 2, "it ends with a comma"},
+        {{"field", "get", "-n", "1,,2", "--text", "a"}, "", "", 2, "bad field list '1,,2' for -n"},
+        {{"field", "get", "-n", "x", "--text", "a"}, "", "", 2, "write fields as 3, 1,3, 2-4, 3-, -2, L"},
+        {{"field", "get", "-n", "-", "--text", "a"}, "", "", 2, "bad field list '-' for -n"},
+        {{"field", "get", "-n", "65537", "--text", "a"}, "", "", 2, "a line holds at most 65536 fields"},
+    };
+    check(refused);
+}
+
+// Every text command changes only the fields -n names with -d, and keeps the rest.
+TEST_F(Golden, TextOnColumns) {
+    const Case cases[] = {
+        {{"text", "proper", "-d", ",", "-n", "2", "--text", "x,hELLO wORLD,abc"}, "", "x,Hello World,abc\n"},
+        {{"text", "reverse", "-d", ",", "-n", "1,L"}, "ab,cd,ef\nxy\n,,\n", "ba,cd,fe\nyx\n,,\n"},
+        {{"text", "trim", "-d", ";", "-n", "2-"}, " a ;  b  c ; d\n", " a ;b c;d\n"},
+        {{"text", "rjust", "-w", "3", "-f", "0", "-d", ",", "-n", "2"}, "a,7,b\na\n", "a,007,b\na\n"},
+        {{"text", "ljust", "-w", "2", "-d", "::", "-n", "1"}, "abc::d\n", "ab::d\n"},
+        {{"text", "stripout", "-", "-d", ",", "-n", "L"}, "5-5,5-5\n", "5-5,55\n"},
+        {{"text", "leaveonly", "0123456789", "-d", ",", "-n", "1"}, "a1b2,c3\n", "12,c3\n"},
+        {{"text", "translate", "ab", "ba", "-d", ",", "-n", "2,3"}, "ab,ab,ab,ab\n", "ab,ba,ba,ab\n"},
+        {{"text", "translate", ",", ";", "-d", ",", "-n", "1"}, "a,b\n", "a,b\n"},  // a field holds no delimiter
+        {{"text", "proper", "-d", ",", "-n", "5"}, "ab,cd\n", "ab,cd\n"},          // no such field: unchanged
+        {{"text", "reverse", "-d", "", "-n", "1"}, "abc\n", "cba\n"},             // an empty delimiter: one field
+        {{"text", "reverse", "-d", "", "-n", "2"}, "abc\n", "abc\n"},
+        {{"text", "proper", "-n", "2"}, "ab\tcd\n", "ab\tCd\n"},                 // a tab by default
+        {{"text", "proper", "-d", ",", "--text", "a"}, "", "", 2, "-d DELIM needs -n LIST"},
+    };
+    check(cases);
+}
+
+// Operands are files, each read to its end (a last line without '\n' is a line); "-" and
+// no operand are standard input. An unreadable file is named and the others are read.
+TEST_F(Golden, FilesAndStandardInput) {
+    write(path("one"), "a,b\nc,d");
+    write(path("two"), "e,f\n");
+    const Case cases[] = {
+        {{"field", "get", "-d", ",", "-n", "2", path("one")}, "", "b\nd\n"},
+        {{"field", "get", "-d", ",", "-n", "2", path("one"), "-", path("two")}, "x,y\n", "b\nd\ny\nf\n"},
+        {{"field", "get", "-d", ",", "-n", "2", "-"}, "x,y\n", "y\n"},
+        {{"field", "put", "-d", ",", "-n", "1", "Z", path("two")}, "", "Z,f\n"},
+        {{"field", "find", "-d", ",", "f", path("two")}, "", "2\n"},
+        {{"text", "translate", "abc", "xyz", path("one")}, "", "x,y\nz,d\n"},
+        {{"text", "stripout", ",", path("two"), path("one")}, "", "ef\nab\ncd\n"},
+        {{"text", "reverse", path("none"), path("two")}, "", "f,e\n", 2, "cannot read " + path("none") + ": No such file"},
+        {{"field", "count", "-d", ",", "--text", "a,b", path("one")}, "", "", 2, "give --text or files, not both"},
+    };
+    check(cases);
+}
+
+// What the exports leave silent, the tool says: unequal translate sets before any line is
+// read, and a result over 65535 bytes with the line it came from, the run going on to its
+// end and exiting 1.
+TEST_F(Golden, SilentFailuresAreReported) {
+    Outcome sets = run({"text", "translate", "abc", "xy"}, "abc\n");
+    EXPECT_EQ(sets.out, "");
+    EXPECT_EQ(sets.status, 2);
+    EXPECT_EQ(sets.err, "tallow: FROM has 3 bytes and TO 2: translate pairs each byte of FROM with one of TO\n");
+
+    const std::string wide(40000, 'w');
+    Outcome put = run({"field", "put", "-d", ",", "-n", "2", wide}, "a,b\n" + wide + "\nc\n");
+    EXPECT_EQ(put.out, "a," + wide + "\n\nc," + wide + "\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(put.err, "tallow: standard input: line 2: the result is longer than 65535 bytes, more than a host "
+                       "string holds; an empty line is written for it\n");
+
+    Outcome fill = run({"field", "insert", "-d", "abc", "-n", "30000", "X", "--text", ""});
+    EXPECT_EQ(fill.out, "\n");
+    EXPECT_EQ(fill.status, 1);
+    EXPECT_NE(fill.err.find("the result for --text is longer than 65535 bytes"), std::string::npos) << fill.err;
+
+    Outcome replace = run({"field", "replace", "-d", ",", "-r", "::"}, std::string(40000, ',') + "\n,\n");
+    EXPECT_EQ(replace.out, "\n::\n");
+    EXPECT_EQ(replace.status, 1);
+    EXPECT_NE(replace.err.find("standard input: line 1: the result is longer"), std::string::npos) << replace.err;
+
+    // counts the exports' 16-bit results would wrap are given in full
+    Outcome count = run({"field", "count", "-d", ","}, std::string(65535, ',') + "\n");
+    EXPECT_EQ(count.out, "65536\n");
+}
+
+// Every message is the tool's own, naming the command and where its help is.
+TEST_F(Golden, ParserMessagesAreTheToolsOwn) {
+    const Case cases[] = {
+        {{"field", "get", "-n"}, "", "", 2, "tallow: tallow field get: -n LIST needs a value (see tallow field get --help)"},
+        {{"field", "get", "-n", "1", "--bogus"}, "", "", 2, "tallow: tallow field get does not take --bogus"},
+        {{"text", "translate", "abc"}, "", "", 2, "tallow: tallow text translate needs TO"},
+        {{"field", "put", "-d", ",", "-n", "1"}, "", "", 2, "tallow: tallow field put needs VALUE"},
+        {{"field", "get", "-n", "1", "--threads", "0", "--text", "a"}, "", "", 2, "bad number '0' for --threads"},
+    };
+    check(cases);
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"field"}, {"text", "x"}, {"field", "get", "-n", "1", "-n", "2"}}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.err.rfind("tallow: ", 0), 0u) << shown(args) << r.err;
+        for (const char *parser : {"A subcommand", "is required", "At Most", "Run with --help", "not expected"})
+            EXPECT_EQ(r.err.find(parser), std::string::npos) << shown(args) << r.err;
+    }
+}
+
+// Several threads give the very bytes that one thread gives.
+TEST_F(Golden, ThreadsKeepTheOrder) {
+    std::string rows;
+    for (int i = 0; i < 200000; ++i) rows += std::to_string(i) + ",row " + std::to_string(i % 97) + ",x\n";
+    write(path("rows"), rows);
+    Outcome one = run({"field", "get", "-d", ",", "-n", "2,1", "--threads", "1", path("rows")});
+    Outcome four = run({"field", "get", "-d", ",", "-n", "2,1", "--threads", "4", path("rows")});
+    ASSERT_EQ(one.status, 0);
+    EXPECT_EQ(four.status, 0);
+    EXPECT_TRUE(one.out == four.out);
+    EXPECT_EQ(one.out.substr(0, 20), "0,row 0\n1,row 1\n2,ro");
 }
 
 TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
@@ -248,23 +389,23 @@ TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
     EXPECT_EQ(unended.status, 2);
     EXPECT_NE(unended.err.find("line 2 is longer"), std::string::npos) << unended.err;
 
-    Outcome argument = run({"field", "count", "-d", ",", std::string(65536, 'z')});
+    Outcome argument = run({"field", "count", "-d", ",", "--text", std::string(65536, 'z')});
     EXPECT_EQ(argument.status, 2);
     EXPECT_NE(argument.err.find("at most 65535"), std::string::npos) << argument.err;
 }
 
 TEST_F(Golden, UsageErrors) {
     const Case cases[] = {
-        {{}, "", "", 2, "A subcommand is required"},
+        {{}, "", "", 2, "tallow: tallow needs a command: field, text, record"},
         {{"fields"}, "", "", 2, "tallow: "},
         {{"fields"}, "", "", 2, "tallow: unknown command 'fields' (see tallow --help)"},
         {{"field", "gett", "-n", "1", "a"}, "", "", 2, "tallow: unknown command 'field gett' (see tallow field --help)"},
-        {{"record"}, "", "", 2, "A subcommand is required"},
-        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "--field is required"},
-        {{"field", "get", "-d", ",", "-n", "70000", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
-        {{"field", "get", "-d", ",", "-n", "2x", "a"}, "", "", 2, "bad number '2x' for -n"},
-        {{"field", "tell", "-d", ",", "-p", "3000000000", "a"}, "", "", 2, "bad number '3000000000' for -p"},
-        {{"field", "get", "-d", ",", "-n", "1", "a", "b"}, "", "", 2, "tallow: "},
+        {{"record"}, "", "", 2, "tallow: tallow record needs a command: "},
+        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "tallow: tallow field get needs -n LIST (see tallow field get --help)"},
+        {{"field", "put", "-d", ",", "-n", "70000", "X", "--text", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
+        {{"field", "finddlm", "-d", ",", "-n", "2x", "--text", "a"}, "", "", 2, "bad number '2x' for -n"},
+        {{"field", "tell", "-d", ",", "-p", "3000000000", "--text", "a"}, "", "", 2, "bad number '3000000000' for -p"},
+        {{"field", "get", "-d", ",", "-n", "1", "--text", "a", "b"}, "", "", 2, "tallow: field get: give --text or files, not both"},
         {{"call", "NO_SUCH", "x"}, "", "", 2, "NO_SUCH is not an export"},
         {{"call", "DS_GETFIELD", "a,b"}, "", "", 2, "DS_GETFIELD takes 3 arguments (source delimiter field_no), 1 given"},
         {{"call", "DS_FINDDLM", "a", ",", "x"}, "", "", 2, "bad number 'x' for argument 3 (occurrence_no)"},

@@ -17,6 +17,7 @@
 #include "cli/numbers.h"
 #include "cli/stream.h"
 #include "cli/record_layout.h"
+#include "cli/stream_spec.h"
 #include "frame/export_table.h"
 #include "support.h"
 
@@ -198,7 +199,8 @@ TEST(CliTemplate, RecordWalk) {
 class CliLines : public ::testing::Test {
 protected:
     std::vector<std::string> lines_of(const std::string &input, LineReader::Status &last, std::uint64_t &number) {
-        std::string path = ::testing::TempDir() + "tallow-lines";
+        // one file per process: ctest runs each test as its own process, several at once
+        std::string path = ::testing::TempDir() + "tallow-lines-" + std::to_string(::getpid());
         FILE *f = std::fopen(path.c_str(), "wb");
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
@@ -267,23 +269,24 @@ private:
 
 using CliResources = test::LeakCheck;
 
-// Runs DS_GETFIELD field 2 over `input` in stream mode; the output, and the usage error
-// that ended the run, if any.
-std::pair<std::string, std::string> get_field_2(const std::string &input) {
+// Runs DS_GETFIELD field 2 over `input` on the line-by-line path, over the exports; the
+// output, and the usage error that ended the run, if any.
+std::pair<std::string, std::string> get_field_2(const std::string &input, const std::string &error_prefix = "") {
     TempFile in(input), out("");
     std::string message;
     {
-        BoundCall call(require_export("DS_GETFIELD"));
-        call.bind_string(1, ",");
-        call.bind_int16(2, 2);
-        int in_fd = ::open(in.path().c_str(), O_RDONLY);
+        StreamSpec spec;
+        spec.delimiter = ",";
+        spec.fields = FieldList::parse("2", "-n");
         int out_fd = ::open(out.path().c_str(), O_WRONLY);
         Output output(out_fd);
-        message = usage_message([&] { run_stream(call, 0, std::nullopt, in_fd, output); });
+        StreamReport report;
+        report.print = false;
+        message = usage_message([&] { run_lines([&] { return make_export_op(spec); }, {{in.path()}}, output, report); });
         output.flush();
-        ::close(in_fd);
         ::close(out_fd);
     }
+    if (!error_prefix.empty() && message.rfind(in.path() + ": ", 0) == 0) message = message.substr(in.path().size() + 2);
     return {out.text(), message};
 }
 
@@ -293,7 +296,7 @@ TEST_F(CliResources, StreamModeFreesEveryResultAndItsVariable) {
     tallow_fail_call(TALLOW_FAULT_STR_TEMP, 2);
     EXPECT_EQ(get_field_2("a,b\nc,d\ne,f\n").first, "b\n\nf\n");
     // a line too long ends the run after the earlier results, and takes nothing with it
-    auto [out, message] = get_field_2("a,b\n" + std::string(kMaxLine + 1, ',') + "\n");
+    auto [out, message] = get_field_2("a,b\n" + std::string(kMaxLine + 1, ',') + "\n", "strip");
     EXPECT_EQ(out, "b\n");
     EXPECT_EQ(message, "line 2 is longer than 65535 bytes, more than a host string holds");
 }

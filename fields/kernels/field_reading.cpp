@@ -33,14 +33,15 @@ std::size_t find_delimiter(std::string_view source, std::string_view delimiter, 
 long tell_field(std::string_view source, std::string_view delimiter, long long position) noexcept {
     if (position < 1 || static_cast<unsigned long long>(position) > source.size()) return 0;
     if (delimiter.empty()) return 1;
+    // The c occurrences that end before the byte asked about close fields 1 to c; the
+    // byte lies in field c + 1, or in the occurrence that ends it when that one begins at
+    // or before the byte.
     auto t = static_cast<std::size_t>(position - 1);
-    long k = 1;
-    for (std::size_t from = 0;; ++k) {
-        std::size_t q = next_occurrence(source, delimiter, from);
-        if (q == npos || t < q) return k;
-        if (t < q + delimiter.size()) return -k;
-        from = q + delimiter.size();
-    }
+    std::size_t c = count_occurrences(source.substr(0, t), delimiter);
+    std::size_t after = c == 0 ? 0 : nth_occurrence(source, delimiter, static_cast<long>(c)) + delimiter.size();
+    std::size_t next = next_occurrence(source, delimiter, after);
+    long k = static_cast<long>(c) + 1;
+    return next != npos && next <= t ? -k : k;
 }
 
 }  // namespace tallow::fields

@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "fields/kernels/occurrence_scan.h"
+#include "fields/kernels/scan_variants.h"
 
 namespace tallow::fields {
-namespace {
-
-// Copies `len` bytes to `out`; the place after them.
-char *put(char *out, const char *bytes, std::size_t len) noexcept {
-    if (len != 0) std::memcpy(out, bytes, len);
-    return out + len;
-}
-
-}  // namespace
 
 Replacement plan_replace(std::string_view source, std::string_view old_delimiter, std::size_t new_len) noexcept {
     Replacement r;
@@ -24,15 +16,13 @@ Replacement plan_replace(std::string_view source, std::string_view old_delimiter
 }
 
 void write_replaced(std::string_view source, std::string_view old_delimiter, std::string_view new_delimiter,
-                    std::size_t occurrences, char *out) noexcept {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < occurrences; ++i) {
-        std::size_t at = next_occurrence(source, old_delimiter, from);
-        out = put(out, source.data() + from, at - from);
-        out = put(out, new_delimiter.data(), new_delimiter.size());
-        from = at + old_delimiter.size();
+                    char *out) noexcept {
+    if (old_delimiter.empty()) {
+        if (!source.empty()) std::memcpy(out, source.data(), source.size());
+        return;
     }
-    put(out, source.data() + from, source.size() - from);
+    chosen_scan().replace(source.data(), source.size(), old_delimiter.data(), old_delimiter.size(),
+                          new_delimiter.data(), new_delimiter.size(), out);
 }
 
 }  // namespace tallow::fields

@@ -18,10 +18,10 @@ struct Replacement {
 // length of `source` once each is replaced by `new_len` bytes.
 Replacement plan_replace(std::string_view source, std::string_view old_delimiter, std::size_t new_len) noexcept;
 
-// Writes `source` with its first `occurrences` occurrences of `old_delimiter` (found
-// from the left without overlap) replaced by `new_delimiter` into `out`, which holds
-// exactly the planned size; `out` may not overlap the arguments.
+// Writes `source` with every occurrence of `old_delimiter` (found from the left without
+// overlap) replaced by `new_delimiter` into `out`, which holds exactly the size planned
+// for these strings; `out` may not overlap them. An empty `old_delimiter` replaces nothing.
 void write_replaced(std::string_view source, std::string_view old_delimiter, std::string_view new_delimiter,
-                    std::size_t occurrences, char *out) noexcept;
+                    char *out) noexcept;
 
 }  // namespace tallow::fields
