@@ -4,19 +4,25 @@
 // result, the record string afterwards (unchanged, the new record, or the documented state
 // of a failed cut), and the caller's variable. A value stored into an item that exists is
 // fetched back byte for byte, and the items around it fetch as before. Nothing leaks, no
-// block stays alive and the data-segment lock is always released.
+// block stays alive and the data-segment lock is always released. The C++ interface
+// (get_item, set_item, the Template queries) gives what the exports give: the same bytes,
+// a result code as RecordError, an item the walk does not reach as std::out_of_range,
+// and true counts where the exports' 16-bit counts wrap.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "platform/global_memory.h"
 #include "platform/segment_lock.h"
 #include "record/kernels/template_reader.h"
 #include "fuzz/fuzz_support.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 #include "tallow11/testing.h"
 
 using namespace tallow::record;
@@ -131,6 +137,82 @@ std::string make_template(FuzzedDataProvider &in) {
     return t;
 }
 
+// What a C++ record function did: returned (0), threw RecordError (its code), or found
+// no item (std::out_of_range).
+struct CppOutcome {
+    enum Kind { Returned, Code, NoItem } kind = Returned;
+    int code = 0;
+};
+
+template <class F>
+CppOutcome outcome_of(F f) {
+    try {
+        f();
+        return {};
+    } catch (const tallow::RecordError &e) {
+        return {CppOutcome::Code, e.code()};
+    } catch (const std::out_of_range &) {
+        return {CppOutcome::NoItem, 0};
+    }
+}
+
+// The export's result as the C++ function reports it: a result code other than 0 is
+// RecordError; 0 is a return when the item was reached and std::out_of_range otherwise.
+bool same_outcome(const CppOutcome &cpp, int16_t result, bool found) {
+    if (result != 0) return cpp.kind == CppOutcome::Code && cpp.code == result;
+    return cpp.kind == (found ? CppOutcome::Returned : CppOutcome::NoItem);
+}
+
+// The Value that a variable named by `type_byte` holds, read from `number`; a string for
+// any other byte, as a string variable of the caller.
+tallow::Value value_of(char type_byte, const unsigned char *number, const std::string &text) {
+    auto get = [number](auto x) {
+        std::memcpy(&x, number, sizeof x);
+        return x;
+    };
+    switch (type_byte) {
+    case '%': return get(std::int16_t{});
+    case '&': return get(std::int32_t{});
+    case '!': return get(float{});
+    case '#': return get(double{});
+    case '@': return tallow::Currency{get(std::int64_t{})};
+    default: return text;
+    }
+}
+
+// The bytes a Value stands for: a number's bytes, a string's text.
+std::string bytes_of_value(const tallow::Value &v) {
+    return std::visit(
+        [](const auto &x) -> std::string {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>) return x;
+            else return std::string(reinterpret_cast<const char *>(&x), sizeof x);
+        },
+        v);
+}
+
+// The C++ item functions on the record as it was before the call: set_item with the value
+// the export was given (its type from the type code for a numeric item, a string for a
+// string item), get_item taking the item's own type.
+void differential(bool store, const tallow::Template &t, const std::string &before, int16_t item, const Reach &r,
+                  char type_byte, const unsigned char *number, const std::string &value, int16_t result,
+                  const std::string &after) {
+    bool found = r.kind == Reach::Found;
+    if (store) {
+        std::string cpp = before;
+        tallow::Value v = found && r.code == '$' ? tallow::Value{value} : value_of(type_byte, number, value);
+        CppOutcome o = outcome_of([&] { tallow::set_item(t, cpp, item, v); });
+        require(same_outcome(o, result, found));
+        require(cpp == after);
+        return;
+    }
+    tallow::Value got;
+    CppOutcome o = outcome_of([&] { got = tallow::get_item(t, before, item); });
+    // A fetch is not typed in C++: the export's -2 for a wrong type code is a return here.
+    require(same_outcome(o, result == -2 ? int16_t{0} : result, found));
+    if (o.kind == CppOutcome::Returned) require(bytes_of_value(got) == before.substr(r.at, r.len));
+}
+
 // One store or fetch of the fuzzer's choosing, checked against the model.
 void one_call(FuzzedDataProvider &in, HostString rec, HostString tmpl_h, const std::string &tmpl, std::string &model) {
     bool store = in.ConsumeBool();
@@ -199,6 +281,7 @@ void one_call(FuzzedDataProvider &in, HostString rec, HostString tmpl_h, const s
     }
 
     HostValue target = !string_item ? (variant == 1 ? 0 : ref(number)) : variant == 1 ? 0 : variant == 2 ? rec : var;
+    const std::string before = model;
     if (fault.nth != 0) tallow_fail_call(fault.kind, fault.nth);
     int16_t result = store ? SS_STOREITEM(rec, tmpl_h, &item, type, target) : SS_FETCHITEM(rec, tmpl_h, &item, type, target);
     tallow_fail_clear();
@@ -210,6 +293,10 @@ void one_call(FuzzedDataProvider &in, HostString rec, HostString tmpl_h, const s
     if (number_fetched) require(std::memcmp(number, after.data() + r.at, r.len) == 0);
     else require(std::memcmp(number, number_before, 8) == 0);
     model = after;
+    // The C++ interface on the same inputs, where the export's arguments are ones that a
+    // C++ caller can hand over: no arranged failure, a variable, not the record itself.
+    if (fault.nth == 0 && variant != 1 && variant != 2)
+        differential(store, tallow::Template(tmpl), before, item, r, type_byte, number_before, value, result, after);
 
     // A stored item is fetched back byte for byte; the items around it are unchanged.
     if (store && found && expect == 0 && variant != 2) {
@@ -245,9 +332,24 @@ void queries(HostString tmpl_h, const std::string &tmpl, int16_t number) {
     if (!reached && s == Step::Fault) type_text = last_text;  // the last code before the fault
     if (number >= 1 && real_items <= 65535) require(text_of(type) == type_text);
     tallow_str_free(type);
-    SS_PIECEITEMNO(tmpl_h, &number);
-    SS_PIECESIZE(tmpl_h, &number);
+    int16_t first_item = SS_PIECEITEMNO(tmpl_h, &number);
+    int16_t piece_size = SS_PIECESIZE(tmpl_h, &number);
     require(tallow::platform::segment_lock_depth() == 0);
+
+    // The C++ queries: true counts, and the exports' answers wherever no 16-bit count wraps.
+    tallow::Template t(tmpl);
+    require(t.items() == static_cast<int>(real_items));
+    require(static_cast<std::int16_t>(t.items()) == static_cast<std::int16_t>(items));
+    if (t.items() < 32768 && t.pieces() < 32768) {
+        require(t.items() == SS_ITEMCOUNT(tmpl_h) && t.pieces() == SS_PIECECOUNT(tmpl_h));
+        // the first item and the size of a piece are true numbers; the export's wrap
+        require(static_cast<std::int16_t>(t.piece_item_no(number)) == first_item);
+        require(static_cast<std::int16_t>(t.piece_size(number)) == piece_size);
+        std::string cpp_type = t.item_type(number), export_type = tallow::fuzz::take(SS_ITEMTYPE(tmpl_h, &number));
+        if (cpp_type.size() > 2 && cpp_type[1] == '*')  // a width past 32767 reads as signed in the export
+            cpp_type = "$*" + std::to_string(static_cast<std::int16_t>(std::stoi(cpp_type.substr(2))));
+        require(cpp_type == export_type);
+    }
 }
 
 }  // namespace

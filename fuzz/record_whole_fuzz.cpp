@@ -3,13 +3,18 @@
 // arranged failure now and then. Checks that nothing outside the template's runs changes,
 // that the only new strings are those put into null slots, that no block, lock or string
 // is left behind, and that fetching what a store made into a fresh host record gives the
-// same numbers, the same strings and the fixed fields padded with spaces again.
+// same numbers, the same strings and the fixed fields padded with spaces again. The C++
+// interface gives what the exports give: pack makes the record string SS_STOREALL made from
+// the host record's values, and unpack delivers what SS_FETCHALL delivers into a fresh
+// host record, or the same result code as RecordError.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/global_memory.h"
@@ -17,6 +22,7 @@
 #include "record/host_record.h"
 #include "record/kernels/template_reader.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 #include "tallow11/testing.h"
 #include "fuzz/fuzz_support.h"
 
@@ -55,6 +61,9 @@ std::vector<Run> layout(const std::string &tmpl, std::size_t start, std::size_t 
     }
     return runs;
 }
+
+// The runs of a template in a fresh block of `size` bytes, the host record at its start.
+std::vector<Run> layout_of_fresh(const std::string &walked, std::size_t size) { return layout(walked, 0, size); }
 
 // An arranged failure of a fuzzer-chosen service and call, or none.
 void arrange(FuzzedDataProvider &in) {
@@ -168,6 +177,81 @@ void check_round_trip(HostString record, HostString tmpl, const std::uint8_t *bl
     tallow_block_free(fresh);
 }
 
+// The bytes a Value stands for: a number's bytes, a string's text (so that NaNs compare).
+std::string bytes_of_value(const tallow::Value &v) {
+    return std::visit(
+        [](const auto &x) -> std::string {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>) return x;
+            else return std::string(reinterpret_cast<const char *>(&x), sizeof x);
+        },
+        v);
+}
+
+// The Value of a numeric field of type code `code`.
+tallow::Value number_value(std::uint8_t code, const std::uint8_t *field) {
+    auto get = [field](auto x) {
+        std::memcpy(&x, field, sizeof x);
+        return x;
+    };
+    switch (code) {
+    case '%': return get(std::int16_t{});
+    case '&': return get(std::int32_t{});
+    case '!': return get(float{});
+    case '#': return get(double{});
+    default: return tallow::Currency{get(std::int64_t{})};
+    }
+}
+
+// The values of a host record at `block` laid out by `runs` (all inside the block), one
+// per item; `texts` holds the strings behind its slots.
+std::vector<tallow::Value> values_of(const std::uint8_t *block, const std::vector<Run> &runs,
+                                     const std::vector<std::vector<std::string>> &texts) {
+    std::vector<tallow::Value> values;
+    std::size_t slot = 0;
+    for (const Run &r : runs)
+        for (std::size_t i = 0; i < r.fields; ++i) {
+            const std::uint8_t *field = block + r.offset + i * r.width;
+            if (is_numeric(r.e.code)) values.push_back(number_value(r.e.code, field));
+            else if (r.e.fixed) values.emplace_back(std::string(reinterpret_cast<const char *>(field), r.width));
+            else
+                for (const std::string &t : texts[slot++]) values.emplace_back(t);
+        }
+    return values;
+}
+
+// SS_FETCHALL of `source` into a fresh host record beside tallow::unpack of the same bytes:
+// the same result code, or the same values. Only for host records of at most 4 KB whose
+// slots stand for few strings, so that the strings a fetch makes stay few.
+void compare_unpack(HostString source, HostString t, const std::string &whole, const std::string &walked) {
+    tallow::Template tmpl(whole);  // its layout stops at the zero byte where `walked` ends
+    const tallow::TemplateLayout &layout = tmpl.layout();
+    std::size_t size = layout.host_record_size + 2, strings = 0;
+    for (const tallow::LayoutEntry &e : layout.entries)
+        if (e.type == '$' && !e.fixed) strings += e.fields * static_cast<std::size_t>(e.per_field);
+    if (size > 4096 || strings > kMaxNewStrings) return;
+    auto *fresh = static_cast<std::uint8_t *>(tallow_block_new(size));
+    if (fresh == nullptr) return;
+    int16_t result = SS_FETCHALL(source, t, fresh);
+    std::vector<Run> runs = layout_of_fresh(walked, size);
+    auto slots = slots_of(runs);
+    std::vector<std::vector<std::string>> texts = slot_texts(fresh, slots);
+    std::vector<tallow::Value> want = values_of(fresh, runs, texts);
+    for (const auto &[offset, count] : slots)
+        if (HostString h = get_le32(fresh + offset); h != 0)
+            for (std::uint32_t k = 0; k < count; ++k) tallow_str_free(slot_string(h, k));
+    tallow_block_free(fresh);
+
+    std::string bytes = text_of(source);
+    try {
+        std::vector<tallow::Value> got = tallow::unpack(tmpl, bytes);
+        require(result == 0 && got.size() == want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) require(bytes_of_value(got[i]) == bytes_of_value(want[i]));
+    } catch (const tallow::RecordError &e) {
+        require(e.code() == result && result != 0);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -228,7 +312,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!usable_template) require(stored == -1);
     bool made_record = text_of(record) != "prev";
     if (stored != 0) require(!made_record);
-    if (stored == 0 && made_record && round_trip) check_round_trip(record, t, block, block_size, start, runs, texts);
+    if (stored == 0 && made_record && round_trip) {
+        check_round_trip(record, t, block, block_size, start, runs, texts);
+        // what SS_STOREALL made is what pack makes from the host record's values
+        std::vector<tallow::Value> values = values_of(block, runs, texts);
+        require(tallow::pack(tallow::Template(tmpl), values) == text_of(record));
+    }
     require(tallow_str_count() == strings_before + 2);  // the template and the record
     if (strings_behind(block, slots, true) > kMaxNewStrings) {
         for (HostString h : {t, record}) tallow_str_free(h);
@@ -244,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     HostString source = tallow_str_new(bytes.data(), std::min<std::size_t>(bytes.size(), 65535));
     int16_t fetched = SS_FETCHALL(source, t, block + start);
     tallow_fail_clear();
+    if (usable_template) compare_unpack(source, t, tmpl, walked);
     require(tallow::platform::segment_lock_depth() == 0);
     require(tallow::platform::global_live_count() == blocks_before);
     require(fetched == 0 || fetched == -1 || fetched == -2 || fetched == -3 || fetched == 503 || fetched == 504);

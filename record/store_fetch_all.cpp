@@ -58,16 +58,16 @@ int16_t SS_FETCHALL(HostString record, HostString tmpl, void *host_record) {
     HostArea area{};
     if (std::int16_t result = host_record_area(host_record, &area); result != kOk) return result;
 
-    std::uint16_t len = host_str_len(record);
-    OwnedBlock copy(platform::global_alloc(platform::kMemMoveable, std::size_t{len} + 2));
+    HostArg r(record);
+    OwnedBlock copy(platform::global_alloc(platform::kMemMoveable, std::size_t{r.len()} + 2));
     if (!copy) return kNoMemory;
     {
         platform::ScopedLock lock(copy.get());
         if (!lock) return kNoMemory;
-        const std::uint8_t *bytes = host_str_ptr(record);
-        if (bytes == nullptr && len != 0) return kNoMemory;
-        write_length_word(lock.data(), len);
-        if (len != 0) std::memcpy(lock.data() + 2, bytes, len);
+        std::string_view bytes = r.view();
+        if (bytes.size() != r.len()) return kNoMemory;
+        write_length_word(lock.data(), r.len());
+        if (!bytes.empty()) std::memcpy(lock.data() + 2, bytes.data(), bytes.size());
     }
     std::int16_t result = unpack_host_record(copy.get(), t, area);
     return result == kRecordShort ? std::int16_t{kWrongType} : result;

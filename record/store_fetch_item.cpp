@@ -25,8 +25,8 @@ namespace {
 // the item's type code and `value` points to a variable. kWrongType for another type (an
 // empty type_code matches none); kNoMemory for a null pointer, which names no variable.
 std::int16_t check_variable(HostString type_code, std::uint8_t code, HostValue value) noexcept {
-    HostBytes t = host_bytes(type_code);
-    if (t.len == 0 || t.data[0] != code) return kWrongType;
+    std::string_view t = HostArg(type_code).view();
+    if (t.empty() || static_cast<std::uint8_t>(t[0]) != code) return kWrongType;
     return value != 0 ? kOk : kNoMemory;
 }
 
@@ -38,10 +38,12 @@ HostString string_of(HostValue value) noexcept { return static_cast<HostString>(
 // sized; kNoMemory when the record would pass kMaxItemRecord, when the buffer cannot be had, or
 // when the host refuses the new string (as it does for the null handle), *record then still
 // empty. The buffer is freed on every path.
-std::int16_t build_empty_record(HostString *record, HostString tmpl) noexcept {
-    HostBytes t = host_bytes(tmpl);
+std::int16_t build_empty_record(HostString *record, const HostArg &tmpl) noexcept {
+    std::string_view t = tmpl.view();
     std::uint16_t size = 0, items = 0;
-    if (template_record_size(t.data, t.len, &size, &items) != kOk) return kBadTemplate;
+    if (template_record_size(reinterpret_cast<const std::uint8_t *>(t.data()), static_cast<std::uint16_t>(t.size()),
+                             &size, &items) != kOk)
+        return kBadTemplate;
     if (size > kMaxItemRecord) return kNoMemory;
     platform::ScopedBlock block(platform::kMemMoveable, size);
     if (!block) return kNoMemory;
@@ -64,9 +66,9 @@ std::int16_t build_empty_record(HostString *record, HostString tmpl) noexcept {
 // unchanged). The buffer is freed on every path.
 std::int16_t store_string(HostString *record, std::uint8_t *bytes, std::size_t total, const ItemPlace &item,
                           HostString value) noexcept {
-    HostBytes v = host_bytes(value);
-    std::string_view text(reinterpret_cast<const char *>(v.data), v.len);
-    StringStorePlan plan = plan_string_store(total, item, v.len);
+    HostArg v(value);
+    std::string_view text = v.view();
+    StringStorePlan plan = plan_string_store(total, item, text.size());
     if (plan.result != kOk) return plan.result;
     if (plan.kind != StringStore::Grow) {
         write_shrunk_string({reinterpret_cast<char *>(bytes), total}, item, text);
@@ -106,16 +108,15 @@ std::int16_t fetch_string(const std::uint8_t *record, const ItemPlace &item, Hos
 int16_t SS_STOREITEM(HostString record, HostString tmpl, const int16_t *item_no, HostString type_code,
                      HostValue value) {
     platform::SegmentLock segment;
+    HostArg t(tmpl);
     if (host_str_len(record) == 0) {
-        std::int16_t built = build_empty_record(&record, tmpl);
+        std::int16_t built = build_empty_record(&record, t);
         if (built != kOk) return built;
     }
     std::uint8_t *bytes = host_str_ptr(record);
     if (bytes == nullptr) return kNoMemory;
     std::size_t total = host_str_len(record);
-    HostBytes t = host_bytes(tmpl);
-    ItemPlace item = find_item({reinterpret_cast<const char *>(t.data), t.len},
-                               {reinterpret_cast<const char *>(bytes), total}, read_int16(item_no));
+    ItemPlace item = find_item(t.view(), {reinterpret_cast<const char *>(bytes), total}, read_int16(item_no));
     if (!item.found) return item.result;
     if (!is_numeric(item.code)) return store_string(&record, bytes, total, item, string_of(value));
     if (std::int16_t checked = check_variable(type_code, item.code, value); checked != kOk) return checked;
@@ -132,14 +133,14 @@ int16_t SS_STOREITEM(HostString record, HostString tmpl, const int16_t *item_no,
 int16_t SS_FETCHITEM(HostString record, HostString tmpl, const int16_t *item_no, HostString type_code,
                      HostValue value) {
     platform::SegmentLock segment;
-    HostBytes r = host_bytes(record);
-    if (r.data == nullptr) return kRecordShort;
-    HostBytes t = host_bytes(tmpl);
-    ItemPlace item = find_item({reinterpret_cast<const char *>(t.data), t.len},
-                               {reinterpret_cast<const char *>(r.data), r.len}, read_int16(item_no));
+    HostArg r_arg(record), t(tmpl);
+    std::string_view r = r_arg.view();
+    if (r.empty()) return kRecordShort;
+    ItemPlace item = find_item(t.view(), r, read_int16(item_no));
     if (!item.found) return item.result;
-    if (!is_numeric(item.code)) return fetch_string(r.data, item, string_of(value));
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(r.data());
+    if (!is_numeric(item.code)) return fetch_string(bytes, item, string_of(value));
     if (std::int16_t checked = check_variable(type_code, item.code, value); checked != kOk) return checked;
-    std::memmove(reinterpret_cast<void *>(value), r.data + item.at, item.length);
+    std::memmove(reinterpret_cast<void *>(value), bytes + item.at, item.length);
     return kOk;
 }

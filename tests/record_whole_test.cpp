@@ -333,6 +333,47 @@ TEST_F(RecordWhole, SlotsOfSeveralStringsKeepTheirStringsApart) {
     end_slot_strings(run, 3);
 }
 
+// A slot may hold a handle that names no string when the fetch begins (never issued,
+// or ended), which the store may then issue for a string the fetch makes for an earlier
+// null slot. The later slot's handle must still act as the no-string handle it was, not
+// overwrite or free that new string through a second slot. The handle the store will
+// issue next is learnt from the last two it issued; the test checks that guess.
+TEST_F(RecordWhole, AStaleSlotHandleNeverReachesAStringTheFetchMade) {
+    auto next_handle = [] {
+        HostString a = tallow_str_new(nullptr, 0), b = tallow_str_new(nullptr, 0);
+        HostString next = b + (b - a);
+        tallow_str_free(a);
+        tallow_str_free(b);
+        return next;
+    };
+    struct Case {
+        const char *tmpl;
+        std::string record;
+        std::size_t stale_at;  // offset of the slot given the stale handle
+        unsigned stale_k;      // it names string k of the string(s) made for slot 0
+        int result;
+        std::vector<std::string> made;  // the strings made for slot 0, afterwards
+    } cases[] = {
+        {"$$", le16(1) + "A" + le16(1) + "B", 4, 0, -3, {"A"}},
+        {"$$", le16(1) + "A" + le16(0), 4, 0, 0, {"A"}},
+        {"A2$A2$", le16(1) + "x" + le16(1) + "y" + le16(1) + "p" + le16(1) + "q", 4, 1, -3, {"x", "y"}},
+        {"A2$A2$", le16(1) + "x" + le16(1) + "y" + le16(0) + le16(0), 4, 1, 0, {"x", "y"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        HostBlock block(16);
+        Var record(c.record), tmpl(c.tmpl);
+        HostString predicted = next_handle();
+        block.set_handle(c.stale_at, slot_string(predicted, c.stale_k));
+        EXPECT_EQ(SS_FETCHALL(record, tmpl, block.at(0)), c.result);
+        HostString made = block.handle(0);
+        ASSERT_EQ(made, predicted) << "the store issued another handle than the test arranged for";
+        for (std::size_t k = 0; k < c.made.size(); ++k)
+            EXPECT_EQ(text_of(slot_string(made, static_cast<std::uint32_t>(k))), c.made[k]) << "string " << k;
+        end_slot_strings(made, static_cast<std::uint32_t>(c.made.size()));
+    }
+}
+
 TEST_F(RecordWhole, AFailingItemDoesNotEndItsEntry) {
     Var second("b");
     HostBlock block(16);

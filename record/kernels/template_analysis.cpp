@@ -56,13 +56,13 @@ void write_type_text(const Entry &last, bool signed_width, char *text) noexcept 
 
 // The number of the first item of piece p: the last entry's first item, plus its items
 // per piece for every piece by which p lies behind the entry's first piece.
+// Worked in unsigned 64-bit arithmetic, then taken modulo the Count.
 template <class Count>
 Count first_item_of_piece(const Tally<Count> &t, Count p) noexcept {
-    Count item = static_cast<Count>(t.items - t.r * t.a + 1);
-    if constexpr (!std::is_same_v<Count, std::uint16_t>) item = t.items - t.added + 1;
+    std::uint64_t item = std::uint64_t{t.items} - t.added + 1;
     auto piece = static_cast<Count>(t.pieces - t.r + 1);
-    if (p > piece) item = static_cast<Count>(item + t.a * static_cast<Count>(p - piece));
-    return item;
+    if (p > piece) item += std::uint64_t{t.a} * static_cast<Count>(p - piece);
+    return static_cast<Count>(item);
 }
 
 // The walk and its answer, in Count arithmetic.
