@@ -14,6 +14,11 @@ std::uint16_t host_str_len(HostString h) noexcept { return host::store_len(h); }
 
 std::uint8_t *host_str_ptr(HostString h) noexcept { return host::store_data(h); }
 
+HostBytes host_bytes(HostString h) noexcept {
+    host::StoreBytes b = host::store_bytes(h);
+    return {b.data, b.len};
+}
+
 int host_str_assign(HostString *h, const void *bytes, std::uint16_t len) noexcept {
     if (platform::fault_due(TALLOW_FAULT_STR_ASSIGN)) return 1;
     if (h == nullptr) return 1;

@@ -53,7 +53,7 @@ struct HostBytes {
     std::uint16_t len;
 };
 
-inline HostBytes host_bytes(HostString h) noexcept { return {host_str_ptr(h), host_str_len(h)}; }
+HostBytes host_bytes(HostString h) noexcept;
 
 // A string argument as it stood when the call began. Its length is read once, when the
 // export takes the argument; view() fetches the bytes anew (after any service that may

@@ -552,10 +552,11 @@ TALLOW_API HostString US_TRANSLATE(HostString s, HostString from_set, HostString
 TALLOW_API HostString  tallow_str_new(const void *bytes, size_t len);
 /** Replaces the bytes of a string.
  *  @param h a live string (a variable or a result).
- *  @param bytes the new bytes; they may lie inside `h` itself. NULL only with `len` 0.
+ *  @param bytes the new bytes; they may lie inside `h` itself. NULL for `len` zero bytes,
+ *  as in tallow_str_new().
  *  @param len their number.
  *  @return 0; non-zero, with `h` unchanged, for the null handle or a handle that names no
- *  string, `len` over 65535, `bytes` NULL with `len` above 0, or out of memory. */
+ *  string, `len` over 65535, or out of memory. */
 TALLOW_API int         tallow_str_assign(HostString h, const void *bytes, size_t len);
 /** Several empty string variables whose handles stand 2 apart in their low half: the
  *  strings behind one string slot of a host record (see @ref host_records).

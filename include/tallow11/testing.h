@@ -1,4 +1,5 @@
-/* testing.h - arranging host and memory failures, for tests of programs and of the library.
+/* testing.h - arranging host and memory failures, and resetting the string store, for
+ * tests of programs and of the library.
  *
  * An arrangement makes the nth call of one service, counted from now and made by an
  * export on the calling thread, fail the way the real service would. The program's own
@@ -26,6 +27,11 @@ enum TallowFault {                 /* a service whose failure a test arranges */
 TALLOW_API void tallow_fail_call(enum TallowFault service, unsigned nth);
 /* Disarms every arrangement on this thread. */
 TALLOW_API void tallow_fail_clear(void);
+/* Puts the embedded host's string store back as it was at start (no page made, the same
+   handles issued again in the same order), so that a test or fuzz input does not depend
+   on the strings made before it: 0, or non-zero with nothing changed while a string is
+   alive. Call it only while no other thread uses the store. */
+TALLOW_API int  tallow_store_reset(void);
 
 #ifdef __cplusplus
 }
