@@ -1,8 +1,9 @@
 // The occurrence scans over a 65535-byte string of short fields (a delimiter every ~8
 // bytes), with a 1-byte and a 3-byte delimiter: counting the delimiters (DS_COUNTDLMS)
 // and finding the last one (DS_FINDDLM), through the exports and through the C++
-// interface, beside a memchr loop (1 byte) and a memmem loop (3 bytes) doing the same
-// work in the same binary. Each figure also prints as `x_baseline`: its time over the
+// interface, and with each scan implementation this processor runs (portable, SSE2,
+// AVX2), beside a memchr loop (1 byte) and a memmem loop (3 bytes) doing the same work
+// in the same binary. Each figure also prints as `x_baseline`: its time over the
 // baseline loop's median time, measured in this run.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/kernels/scan_variants.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/tallow11.hpp"
 
@@ -128,10 +130,40 @@ void BM_CppFindLastDelimiter(benchmark::State &state) {
     measure(state, len, [&] { return tallow::find_delimiter(data(len), d, last); });
 }
 
+// Counting and finding the last delimiter with one scan implementation: range(1) picks
+// it (0 portable, 1 SSE2, 2 AVX2); skipped where the processor lacks it.
+const tallow::fields::ScanVariant *variant(long which) {
+    return which == 0 ? &tallow::fields::portable_scan() : which == 1 ? tallow::fields::sse2_scan()
+                                                                      : tallow::fields::avx2_scan();
+}
+
+void BM_VariantCount(benchmark::State &state) {
+    auto len = static_cast<std::size_t>(state.range(0));
+    const tallow::fields::ScanVariant *scan = variant(state.range(1));
+    if (scan == nullptr) return state.SkipWithError("not available on this processor");
+    const std::string &text = data(len);
+    std::string d = delimiter(len);
+    state.SetLabel(scan->name);
+    measure(state, len, [&] { return scan->count(text.data(), text.size(), d.data(), d.size()); });
+}
+
+void BM_VariantFindLast(benchmark::State &state) {
+    auto len = static_cast<std::size_t>(state.range(0));
+    const tallow::fields::ScanVariant *scan = variant(state.range(1));
+    if (scan == nullptr) return state.SkipWithError("not available on this processor");
+    const std::string &text = data(len);
+    std::string d = delimiter(len);
+    std::size_t last = scan->count(text.data(), text.size(), d.data(), d.size());
+    state.SetLabel(scan->name);
+    measure(state, len, [&] { return scan->nth(text.data(), text.size(), d.data(), d.size(), last); });
+}
+
 BENCHMARK(BM_BaselineScan)->Arg(1)->Arg(3);
 BENCHMARK(BM_DS_COUNTDLMS)->Arg(1)->Arg(3);
 BENCHMARK(BM_DS_FINDDLM_Last)->Arg(1)->Arg(3);
 BENCHMARK(BM_CppCountDelimiters)->Arg(1)->Arg(3);
 BENCHMARK(BM_CppFindLastDelimiter)->Arg(1)->Arg(3);
+BENCHMARK(BM_VariantCount)->ArgsProduct({{1, 3}, {0, 1, 2}});
+BENCHMARK(BM_VariantFindLast)->ArgsProduct({{1, 3}, {0, 1, 2}});
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The string utilities over texts of growing length, each by its export (host strings)
 // beside its kernel path (the C++ interface, and the prepared forms that the stream
 // commands use); the two ways of looking bytes up in a set (a scan per byte, or a table
-// built once) that the filters choose between; and US_STRIPOUT against a plain
-// 256-entry table loop over the same bytes, timed in alternation, with their ratio.
+// built once) that the filters choose between; and US_STRIPOUT, US_TRANSLATE and
+// US_REVERSE, export and kernel path, each timed in alternation with what a program
+// would write by hand (a 256-entry table loop, std::reverse_copy), their ratio printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,35 +105,50 @@ std::size_t table_loop_strip(const std::string &s, const unsigned char (&drop)[2
     return m;
 }
 
-// US_STRIPOUT (making and freeing its result) against the table loop into a ready
-// buffer, over the same text and set, alternating call by call. `ratio` is the export's
-// time over the loop's.
+// Times `subject` and `baseline` in alternation, call by call, over the benchmark's
+// iterations, and reports each one's time per call and `ratio`, the subject's time over
+// the baseline's.
+template <class Subject, class Baseline>
+void alternate(benchmark::State &state, Subject subject, Baseline baseline) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration in_subject{}, in_baseline{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        subject();
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        baseline();
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        in_subject += t1 - t0;
+        in_baseline += t2 - t1;
+    }
+    auto per_call = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["subject_ns"] = per_call(in_subject);
+    state.counters["baseline_ns"] = per_call(in_baseline);
+    state.counters["ratio"] = per_call(in_subject) / per_call(in_baseline);
+}
+
+// US_STRIPOUT (making and freeing its result), and a CharFilter into a ready buffer,
+// each against the table loop into a ready buffer over the same text and set.
 void strip_out_vs_table_loop(benchmark::State &state) {
     std::string bytes = text(static_cast<std::size_t>(state.range(0))), members = set_of(static_cast<std::size_t>(state.range(1)));
     Str s(bytes), set(members);
     unsigned char drop[256] = {};
     for (char c : members) drop[static_cast<unsigned char>(c)] = 1;
-    std::vector<char> out(bytes.size());
-    using Clock = std::chrono::steady_clock;
-    Clock::duration in_export{}, in_loop{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        tallow_str_free(US_STRIPOUT(s.h, set.h));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(table_loop_strip(bytes, drop, out.data()));
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        in_export += t1 - t0;
-        in_loop += t2 - t1;
+    std::vector<char> out(bytes.size()), loop_out(bytes.size());
+    tallow::CharFilter filter(members, tallow::CharFilter::Mode::StripOut);
+    auto loop = [&] { benchmark::DoNotOptimize(table_loop_strip(bytes, drop, loop_out.data())); };
+    if (state.range(2) == 0) {
+        alternate(state, [&] { tallow_str_free(US_STRIPOUT(s.h, set.h)); }, loop);
+    } else {
+        alternate(state, [&] { benchmark::DoNotOptimize(filter.apply(bytes, out.data())); }, loop);
     }
-    auto per_call = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
-    };
-    state.counters["export_ns"] = per_call(in_export);
-    state.counters["table_loop_ns"] = per_call(in_loop);
-    state.counters["ratio"] = per_call(in_export) / per_call(in_loop);
 }
-BENCHMARK(strip_out_vs_table_loop)->ArgsProduct({{4096}, {1, 4, 10, 26}});
+// Text length, set size, 0 for the export or 1 for the kernel path.
+BENCHMARK(strip_out_vs_table_loop)->ArgsProduct({{64, 4096}, {1, 4, 10, 26}, {0, 1}});
 
 void translate(benchmark::State &state) {
     std::string from = set_of(static_cast<std::size_t>(state.range(1)));
@@ -152,35 +168,48 @@ void translate_prepared(benchmark::State &state) {
 }
 BENCHMARK(translate_prepared)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
 
-// A 256-entry table loop that maps every byte: the baseline for translation.
-void translate_table_loop(benchmark::State &state) {
-    std::string from = set_of(static_cast<std::size_t>(state.range(1)));
-    std::string s = text(static_cast<std::size_t>(state.range(0)));
+// US_TRANSLATE, and a Translation into a ready buffer, each against a 256-entry table
+// loop that maps every byte into a ready buffer.
+void translate_vs_table_loop(benchmark::State &state) {
+    std::string from = set_of(static_cast<std::size_t>(state.range(1))), to(from.rbegin(), from.rend());
+    std::string bytes = text(static_cast<std::size_t>(state.range(0)));
+    Str s(bytes), from_set(from), to_set(to);
     unsigned char map[256];
     for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c);
-    for (std::size_t i = from.size(); i > 0; --i) map[static_cast<unsigned char>(from[i - 1])] = static_cast<unsigned char>(from[from.size() - i]);
-    std::vector<char> out(s.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(map[static_cast<unsigned char>(s[i])]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+    for (std::size_t i = from.size(); i > 0; --i) map[static_cast<unsigned char>(from[i - 1])] = static_cast<unsigned char>(to[i - 1]);
+    std::vector<char> out(bytes.size()), loop_out(bytes.size());
+    tallow::Translation translation(from, to);
+    auto loop = [&] {
+        for (std::size_t i = 0; i < bytes.size(); ++i) loop_out[i] = static_cast<char>(map[static_cast<unsigned char>(bytes[i])]);
+        benchmark::DoNotOptimize(loop_out.data());
+    };
+    if (state.range(2) == 0) {
+        alternate(state, [&] { tallow_str_free(US_TRANSLATE(s.h, from_set.h, to_set.h)); }, loop);
+    } else {
+        alternate(state, [&] { benchmark::DoNotOptimize(translation.apply(bytes, out.data())); }, loop);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(translate_table_loop)->ArgsProduct({{16, 64, 4096, 65535}, {1, 4, 26}});
+// Text length, set size, 0 for the export or 1 for the kernel path.
+BENCHMARK(translate_vs_table_loop)->ArgsProduct({{64, 4096}, {1, 3, 8, 26}, {0, 1}});
 
-// A plain reverse_copy into a ready buffer: the baseline for reversal.
-void reverse_copy_loop(benchmark::State &state) {
-    std::string s = text(static_cast<std::size_t>(state.range(0)));
-    std::vector<char> out(s.size());
-    for (auto _ : state) {
-        std::reverse_copy(s.begin(), s.end(), out.begin());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+// US_REVERSE, and the kernel into a ready buffer, each against std::reverse_copy into a
+// ready buffer.
+void reverse_vs_reverse_copy(benchmark::State &state) {
+    std::string bytes = text(static_cast<std::size_t>(state.range(0)));
+    Str s(bytes);
+    std::vector<char> out(bytes.size()), loop_out(bytes.size());
+    auto loop = [&] {
+        std::reverse_copy(bytes.begin(), bytes.end(), loop_out.begin());
+        benchmark::DoNotOptimize(loop_out.data());
+    };
+    if (state.range(1) == 0) {
+        alternate(state, [&] { tallow_str_free(US_REVERSE(s.h)); }, loop);
+    } else {
+        alternate(state, [&] { benchmark::DoNotOptimize(tallow::reverse(bytes)); }, loop);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(reverse_copy_loop)->Arg(64)->Arg(4096)->Arg(65535);
+// Text length, 0 for the export or 1 for the C++ function.
+BENCHMARK(reverse_vs_reverse_copy)->ArgsProduct({{64, 4096, 65535}, {0, 1}});
 
 // Counting members of a text by scanning the set for each byte, against building the
 // table once and reading it: where the two cross is where the filters switch.

@@ -94,15 +94,17 @@ TEST(StrutilKernels, TranslateMatchesAByteLoop) {
         {"ab", "ba"},                                     // a swap
         {"abcabc", "xyzXYZ"},                             // later occurrences never choose
         {"\0\xff\x80"s, "\xff\0\x01"s},
-        {"abcdefgh", "hgfedcba"},                         // eight changing pairs
-        {"abcdefghi", "ihgfedcba"},                       // nine: past the vector pairs
-        {"abcdefghijklmnop", "ponmlkjihgfedcba"},         // sixteen
-        {"abcdefghijklmnopq", "qponmlkjihgfedcbaa"s.substr(0, 17)},  // more than sixteen
+        {"ab", "ac"},                                     // a row where one byte stays
+        {"abcdefgh", "hgfedcba"},                         // one row of the map changes
+        {"\x01\x11\x21\x31\x41\x51\x61\x71"s, "\x02\x12\x22\x32\x42\x52\x62\x72"s},  // eight rows
+        {"\x01\x11\x21\x31\x41\x51\x61\x71\x81"s, "\x02\x12\x22\x32\x42\x52\x62\x72\x82"s},  // nine
+        {"\x0f\x1f\x2f\x3f\x4f\x5f\x6f\x7f\x8f\x9f\xaf\xbf\xcf\xdf\xef\xff"s, "0123456789abcdef"},  // all sixteen
         {all, std::string(all.rbegin(), all.rend())},
     };
     for (const Case &c : cases) {
         ByteMap map = make_byte_map(c.from, c.to);
-        std::string source = text_of(200, "abcdefghijklmnopq\0\xff\x80 "s, static_cast<unsigned>(c.from.size()));
+        std::string source = text_of(200, "abcdefghijklmnopq\0\xff\x80 \x01\x11\x41\x81\x0f\xaf"s,
+                                     static_cast<unsigned>(c.from.size()));
         every_length_and_alignment(source, 80, [&](std::string_view s, char *out, std::size_t len) {
             std::string expected(s);
             for (char &ch : expected) {

@@ -148,30 +148,42 @@ struct Loops {
         return true;
     }
 
-    // The occurrences of a short pattern that cannot overlap itself: every marked place,
-    // counted in byte counters a vector at a time (each counter holds at most 255 before
-    // the counters are summed).
-    static std::size_t count_disjoint(const char *text, std::size_t n, const Pattern &p) noexcept {
-        const std::size_t m = p.m, end = vector_end(n, m);
+    // The places that `places` marks (each an occurrence: a short pattern that cannot
+    // overlap itself, or one byte) counted in byte counters a vector at a time; each
+    // counter holds at most 255 before the counters are summed. `stands_at` checks the
+    // places of the scalar tail.
+    template <typename Places, typename StandsAt>
+    static std::size_t count_marked(const char *text, std::size_t n, std::size_t m, Places places,
+                                    StandsAt stands_at) noexcept {
+        const std::size_t end = vector_end(n, m);
         std::size_t count = 0, at = 0;
         while (at < end) {
             Reg counters = V::zero();
             for (std::size_t stop = at + 255 * V::kWidth; at < end && at < stop; at += V::kWidth)
-                counters = V::minus(counters, p.places(text + at));
+                counters = V::minus(counters, places(text + at));
             count += V::sum(counters);
         }
-        for (; at + m <= n; ++at) count += p.stands_at(text + at) ? 1 : 0;
+        for (; at + m <= n; ++at) count += stands_at(text + at) ? 1 : 0;
         return count;
     }
 
-    // Offset of the k-th occurrence (k >= 1) of a short pattern that cannot overlap
-    // itself, or kNone: the marked places counted a vector at a time until the vector
-    // that holds the k-th.
-    static std::size_t nth_disjoint(const char *text, std::size_t n, const Pattern &p, std::size_t k) noexcept {
-        const std::size_t m = p.m, end = vector_end(n, m);
+    // Offset of the k-th (k >= 1) of the places that `places` marks, or kNone: counted
+    // eight vectors at a time in byte counters up to the eight that hold the k-th, then a
+    // vector at a time.
+    template <typename Places, typename StandsAt>
+    static std::size_t nth_marked(const char *text, std::size_t n, std::size_t m, std::size_t k, Places places,
+                                  StandsAt stands_at) noexcept {
+        const std::size_t end = vector_end(n, m);
         std::size_t at = 0;
+        for (; at + 7 * V::kWidth < end; at += 8 * V::kWidth) {
+            Reg counters = V::zero();
+            for (std::size_t i = 0; i < 8; ++i) counters = V::minus(counters, places(text + at + i * V::kWidth));
+            std::size_t here = V::sum(counters);
+            if (here >= k) break;
+            k -= here;
+        }
         for (; at < end; at += V::kWidth) {
-            std::uint32_t bits = V::bits(p.places(text + at));
+            std::uint32_t bits = V::bits(places(text + at));
             auto here = static_cast<std::size_t>(__builtin_popcount(bits));
             if (here < k) {
                 k -= here;
@@ -181,50 +193,22 @@ struct Loops {
             return at + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         for (; at + m <= n; ++at)
-            if (p.stands_at(text + at) && --k == 0) return at;
-        return kNone;
-    }
-
-    // The places of one byte, counted in byte counters as count_disjoint does.
-    static std::size_t count_byte(const char *text, std::size_t n, char c) noexcept {
-        const Reg want = V::splat(c);
-        const std::size_t end = vector_end(n, 1);
-        std::size_t count = 0, at = 0;
-        while (at < end) {
-            Reg counters = V::zero();
-            for (std::size_t stop = at + 255 * V::kWidth; at < end && at < stop; at += V::kWidth)
-                counters = V::minus(counters, V::eq(V::load(text + at), want));
-            count += V::sum(counters);
-        }
-        for (; at < n; ++at) count += text[at] == c ? 1 : 0;
-        return count;
-    }
-
-    // Offset of the k-th place of one byte (k >= 1), or kNone, as nth_disjoint finds it.
-    static std::size_t nth_byte(const char *text, std::size_t n, char c, std::size_t k) noexcept {
-        const Reg want = V::splat(c);
-        const std::size_t end = vector_end(n, 1);
-        std::size_t at = 0;
-        for (; at < end; at += V::kWidth) {
-            std::uint32_t bits = V::bits(V::eq(V::load(text + at), want));
-            auto here = static_cast<std::size_t>(__builtin_popcount(bits));
-            if (here < k) {
-                k -= here;
-                continue;
-            }
-            while (--k != 0) bits &= bits - 1;
-            return at + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        for (; at < n; ++at)
-            if (text[at] == c && --k == 0) return at;
+            if (stands_at(text + at) && --k == 0) return at;
         return kNone;
     }
 
     static std::size_t count(const char *text, std::size_t n, const char *pat, std::size_t m) noexcept {
         if (m > n) return 0;
-        if (m == 1) return count_byte(text, n, pat[0]);
+        if (m == 1) {
+            const Reg want = V::splat(pat[0]);
+            return count_marked(
+                text, n, 1, [&](const char *at) { return V::eq(V::load(at), want); },
+                [&](const char *at) { return *at == pat[0]; });
+        }
         const Pattern p(pat, m);
-        if (p.whole && !overlaps_itself(pat, m)) return count_disjoint(text, n, p);
+        if (p.whole && !overlaps_itself(pat, m))
+            return count_marked(
+                text, n, m, [&](const char *at) { return p.places(at); }, [&](const char *at) { return p.stands_at(at); });
         std::size_t count = 0;
         walk(text, n, p, [&](std::size_t) { return ++count, true; });
         return count;
@@ -232,9 +216,16 @@ struct Loops {
 
     static std::size_t nth(const char *text, std::size_t n, const char *pat, std::size_t m, std::size_t k) noexcept {
         if (m > n) return kNone;
-        if (m == 1) return nth_byte(text, n, pat[0], k);
+        if (m == 1) {
+            const Reg want = V::splat(pat[0]);
+            return nth_marked(
+                text, n, 1, k, [&](const char *at) { return V::eq(V::load(at), want); },
+                [&](const char *at) { return *at == pat[0]; });
+        }
         const Pattern p(pat, m);
-        if (p.whole && !overlaps_itself(pat, m)) return nth_disjoint(text, n, p, k);
+        if (p.whole && !overlaps_itself(pat, m))
+            return nth_marked(
+                text, n, m, k, [&](const char *at) { return p.places(at); }, [&](const char *at) { return p.stands_at(at); });
         std::size_t kth = kNone;
         walk(text, n, p, [&](std::size_t at) {
             if (--k != 0) return true;

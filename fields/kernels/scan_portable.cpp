@@ -1,5 +1,5 @@
-// The portable occurrence scan: memchr to the next place of the pattern's first byte,
-// then a comparison of the rest. For processors without a compare-and-mask scan here.
+// The portable occurrence scan, for processors without a compare-and-mask scan here:
+// memchr to the next place of the pattern's first byte, then a comparison of the rest.
 #include <cstring>
 
 #include "fields/kernels/limits.h"
@@ -14,7 +14,7 @@ std::size_t find_from(const char *text, std::size_t n, const char *pat, std::siz
         const void *at = std::memchr(text + from, pat[0], n - m + 1 - from);
         if (at == nullptr) return npos;
         from = static_cast<std::size_t>(static_cast<const char *>(at) - text);
-        if (std::memcmp(text + from + 1, pat + 1, m - 1) == 0) return from;
+        if (m == 1 || std::memcmp(text + from + 1, pat + 1, m - 1) == 0) return from;
         ++from;
     }
     return npos;
@@ -32,6 +32,11 @@ std::size_t nth(const char *text, std::size_t n, const char *pat, std::size_t m,
 
 std::size_t count(const char *text, std::size_t n, const char *pat, std::size_t m) noexcept {
     std::size_t count = 0;
+    if (m == 1) {
+        // A loop the compiler can turn into vector compares of its own.
+        for (std::size_t at = 0; at < n; ++at) count += text[at] == pat[0] ? 1 : 0;
+        return count;
+    }
     for (std::size_t at = find_from(text, n, pat, m, 0); at != npos; at = find_from(text, n, pat, m, at + m)) ++count;
     return count;
 }

@@ -1,17 +1,22 @@
-// tallow11.hpp - the C++ interface of the TALLOW11 string library.
-//
-// The same algorithms as the C exports of tallow11.h, on byte strings of the program's
-// own (std::string_view in, std::string or a view out) instead of host strings: no
-// string store, no handles, nothing to free. Each function gives exactly what its export
-// gives, with these differences:
-//   - an export's null result is the empty string here;
-//   - where an export's 16-bit count or number wraps (32768 and more), the function
-//     gives the true value, and numbers passed in are taken at their full width;
-//   - a record function's result code other than 0 is thrown as tallow::RecordError;
-//   - an input or a result longer than 65535 bytes (the limit of every host string)
-//     throws std::length_error.
-//
-// Every function is safe to call from several threads at once.
+/// @file tallow11.hpp
+/// @brief The C++ interface of the TALLOW11 string library.
+///
+/// The same algorithms as the C exports of tallow11.h, on byte strings of the program's
+/// own (std::string_view in, std::string or a view out) instead of host strings: no
+/// string store, no handles, nothing to free. Each function gives exactly what its export
+/// gives, with these differences:
+///   - an export's null result is the empty string here;
+///   - where an export's 16-bit count or number wraps (32768 and more), the function
+///     gives the true value, and numbers passed in are taken at their full width;
+///   - a record function's result code other than 0 is thrown as tallow::RecordError;
+///   - an input or a result longer than 65535 bytes (the limit of every host string)
+///     throws std::length_error.
+///
+/// Threads: every function may be called from several threads at once; it works on the
+/// caller's own strings and shares nothing. CharFilter, Translation and Template are
+/// read-only once built and may be shared between threads. tallow::String owns a host
+/// string, and the thread rules of tallow11.h apply to it: a string read by one thread
+/// while another assigns or ends it is undefined behaviour.
 #ifndef TALLOW11_TALLOW11_HPP
 #define TALLOW11_TALLOW11_HPP
 
@@ -30,206 +35,220 @@ namespace tallow {
 
 // ---- Delimited fields (DS_) ----------------------------------------------------------
 
-// Field `field_no` (from 1) of `source` split by `delimiter`, as a view into `source`;
-// empty when the field is empty or absent, or either string is empty (DS_GETFIELD).
+/// Field `field_no` (from 1) of `source` split by `delimiter`, as a view into `source`;
+/// empty when the field is empty or absent, or either string is empty (DS_GETFIELD).
 TALLOW_API std::string_view field(std::string_view source, std::string_view delimiter, int field_no);
-// The number of fields: occurrences + 1; 1 when either string is empty (DS_COUNTFIELDS).
+/// The number of fields: occurrences + 1; 1 when either string is empty (DS_COUNTFIELDS).
 TALLOW_API int count_fields(std::string_view source, std::string_view delimiter);
-// The occurrences of `delimiter`, leftmost and non-overlapping (DS_COUNTDLMS).
+/// The occurrences of `delimiter`, leftmost and non-overlapping (DS_COUNTDLMS).
 TALLOW_API int count_delimiters(std::string_view source, std::string_view delimiter);
-// The position (from 1) of occurrence `occurrence_no`; 0 when there is none (DS_FINDDLM).
+/// The position (from 1) of occurrence `occurrence_no`; 0 when there is none (DS_FINDDLM).
 TALLOW_API long find_delimiter(std::string_view source, std::string_view delimiter, int occurrence_no);
-// The field holding the byte at `position` (from 1); minus the field's number when the
-// byte belongs to the delimiter that ends it; 0 outside the string (DS_TELLFIELD).
+/// The field holding the byte at `position` (from 1); minus the field's number when the
+/// byte belongs to the delimiter that ends it; 0 outside the string (DS_TELLFIELD).
 TALLOW_API int tell_field(std::string_view source, std::string_view delimiter, long position);
-// The first field from `start_field` on that matches `search_text` by `mode` (the
-// export's mode bits: 1 whole, 2 prefix, 3 contains, +4 ignore case); 0 when none does;
-// -1 when the match type (mode & 3) is 0 (DS_FINDFIELD).
+/// The first field from `start_field` on that matches `search_text` by `mode` (the
+/// export's mode bits: 1 whole, 2 prefix, 3 contains, +4 ignore case); 0 when none does;
+/// -1 when the match type (mode & 3) is 0 (DS_FINDFIELD).
 TALLOW_API int find_field(std::string_view source, std::string_view delimiter, int start_field,
                           std::string_view search_text, int mode);
-// `source` with field `field_no` replaced by `new_value`, delimiters added to reach a
-// field beyond the last (DS_PUTFIELD).
+/// `source` with field `field_no` replaced by `new_value`, delimiters added to reach a
+/// field beyond the last (DS_PUTFIELD).
 TALLOW_API std::string put_field(std::string_view source, std::string_view delimiter, int field_no,
                                  std::string_view new_value);
-// `source` with `new_value` inserted as field `field_no`; appended for a number below 1
-// (DS_INSERTFIELD).
+/// `source` with `new_value` inserted as field `field_no`; appended for a number below 1
+/// (DS_INSERTFIELD).
 TALLOW_API std::string insert_field(std::string_view source, std::string_view delimiter, int field_no,
                                     std::string_view new_value);
-// `source` without field `field_no` and one delimiter (DS_REMOVEFIELD).
+/// `source` without field `field_no` and one delimiter (DS_REMOVEFIELD).
 TALLOW_API std::string remove_field(std::string_view source, std::string_view delimiter, int field_no);
-// `source` with every occurrence of `old_delimiter` replaced by `new_delimiter`
-// (DS_REPLACEDLMS).
+/// `source` with every occurrence of `old_delimiter` replaced by `new_delimiter`
+/// (DS_REPLACEDLMS).
 TALLOW_API std::string replace_delimiters(std::string_view source, std::string_view old_delimiter,
                                           std::string_view new_delimiter);
 
 // ---- String utilities (US_) ----------------------------------------------------------
 
-// Spaces (0x20 only) removed at both ends, inner runs of spaces reduced to one (US_TRIM).
+/// Spaces (0x20 only) removed at both ends, inner runs of spaces reduced to one (US_TRIM).
 TALLOW_API std::string trim(std::string_view s);
-// The first letter of each word upper case, every other letter lower case (US_PROPER).
+/// The first letter of each word upper case, every other letter lower case (US_PROPER).
 TALLOW_API std::string proper(std::string_view s);
-// The bytes in reverse order (US_REVERSE).
+/// The bytes in reverse order (US_REVERSE).
 TALLOW_API std::string reverse(std::string_view s);
-// `s` set at the left, right or centre of a field of |width| bytes, filled with the first
-// byte of `fill` (a space when `fill` is empty); a longer text is cut to the width
-// (US_LJUSTIFY, US_RJUSTIFY, US_CJUSTIFY).
+/// `s` set at the left, right or centre of a field of |width| bytes, filled with the first
+/// byte of `fill` (a space when `fill` is empty); a longer text is cut to the width
+/// (US_LJUSTIFY, US_RJUSTIFY, US_CJUSTIFY).
+///@{
 TALLOW_API std::string ljustify(std::string_view s, int width, std::string_view fill = " ");
 TALLOW_API std::string rjustify(std::string_view s, int width, std::string_view fill = " ");
 TALLOW_API std::string cjustify(std::string_view s, int width, std::string_view fill = " ");
-// The bytes of `s` that are not in `set` / that are in `set` (US_STRIPOUT, US_LEAVEONLY).
+///@}
+/// The bytes of `s` that are not in `set` / that are in `set` (US_STRIPOUT, US_LEAVEONLY).
+///@{
 TALLOW_API std::string strip_out(std::string_view s, std::string_view set);
 TALLOW_API std::string leave_only(std::string_view s, std::string_view set);
-// Each byte of `s` found in `from_set` replaced by the byte at the same position of
-// `to_set` (first occurrence wins); empty when the sets differ in length (US_TRANSLATE).
+///@}
+/// Each byte of `s` found in `from_set` replaced by the byte at the same position of
+/// `to_set` (first occurrence wins); empty when the sets differ in length (US_TRANSLATE).
 TALLOW_API std::string translate(std::string_view s, std::string_view from_set, std::string_view to_set);
 
-// strip_out or leave_only with its set prepared once, for applying to many strings (the
-// lines of a stream): the same result as the function, without rebuilding the set's
-// table for every string. Copyable; safe to share between threads once built.
+/// strip_out or leave_only with its set prepared once, for applying to many strings (the
+/// lines of a stream): the same result as the function, without rebuilding the set's
+/// table for every string. Copyable; safe to share between threads once built.
 class TALLOW_API CharFilter {
 public:
-    enum class Mode { StripOut, LeaveOnly };
-    // std::length_error when `set` is longer than 65535 bytes.
+    /// Which bytes the filter keeps.
+    enum class Mode {
+        StripOut,   ///< the bytes not in the set, as strip_out
+        LeaveOnly,  ///< the bytes in the set, as leave_only
+    };
+    /// std::length_error when `set` is longer than 65535 bytes.
     CharFilter(std::string_view set, Mode mode);
 
-    // strip_out(s, set) or leave_only(s, set) appended to `out`.
+    /// strip_out(s, set) or leave_only(s, set) appended to `out`.
     void apply(std::string_view s, std::string &out) const;
-    // The same written into `out`, which needs room for s.size() bytes (the bytes after
-    // the result are scratch); returns the result's length.
+    /// The same written into `out`, which needs room for s.size() bytes (the bytes after
+    /// the result are scratch); returns the result's length.
     std::size_t apply(std::string_view s, char *out) const;
-    // The same as a new string.
+    /// The same as a new string.
     std::string apply(std::string_view s) const;
 
 private:
-    unsigned char table_[288];  // the prepared set
+    unsigned char table_[288];  ///< the prepared set
 };
 
-// translate with its sets prepared once, for applying to many strings. Sets of different
-// lengths make a translation whose every result is empty, as translate gives. Copyable;
-// safe to share between threads once built.
+/// translate with its sets prepared once, for applying to many strings. Sets of different
+/// lengths make a translation whose every result is empty, as translate gives. Copyable;
+/// safe to share between threads once built.
 class TALLOW_API Translation {
 public:
-    // std::length_error when a set is longer than 65535 bytes.
+    /// std::length_error when a set is longer than 65535 bytes.
     Translation(std::string_view from_set, std::string_view to_set);
 
-    // translate(s, from_set, to_set) appended to `out`.
+    /// translate(s, from_set, to_set) appended to `out`.
     void apply(std::string_view s, std::string &out) const;
-    // The same written into `out`, which needs room for s.size() bytes; returns the
-    // result's length (s.size(), or 0 for sets of different lengths).
+    /// The same written into `out`, which needs room for s.size() bytes; returns the
+    /// result's length (s.size(), or 0 for sets of different lengths).
     std::size_t apply(std::string_view s, char *out) const;
-    // The same as a new string.
+    /// The same as a new string.
     std::string apply(std::string_view s) const;
 
-    // False when the sets differ in length (every result is then empty).
+    /// False when the sets differ in length (every result is then empty).
     bool valid() const noexcept { return valid_; }
 
 private:
-    unsigned char map_[320];  // the prepared pair of sets
+    unsigned char map_[320];  ///< the prepared pair of sets
     bool valid_;
 };
 
 // ---- Record strings (SS_) ------------------------------------------------------------
 
-// A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the
-// code's meaning, as tallow_result_text gives it.
+/// A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the
+/// code's meaning, as tallow_result_text gives it.
 class TALLOW_API RecordError : public std::runtime_error {
 public:
+    /// The error for result code `code`, with its meaning as what().
     explicit RecordError(int code);
+    /// The result code (a ::TallowResult other than ::TALLOW_OK).
     int code() const noexcept { return code_; }
 
 private:
     int code_;
 };
 
-// A currency value: a 64-bit count of ten-thousandths (12.3456 is 123456).
+/// A currency value: a 64-bit count of ten-thousandths (12.3456 is 123456).
 struct Currency {
-    std::int64_t ten_thousandths = 0;
+    std::int64_t ten_thousandths = 0;  ///< the value times 10000
+    /// Equal when the counts are equal.
     friend bool operator==(const Currency &, const Currency &) = default;
 };
 
-// One item's value: % int16, & int32, ! float, # double, @ Currency, $ and $*n string.
+/// One item's value: % int16, & int32, ! float, # double, @ Currency, $ and $*n string.
 using Value = std::variant<std::int16_t, std::int32_t, float, double, Currency, std::string>;
 
-// Why a template reader stopped.
+/// Why a template reader stopped.
 enum class TemplateStop {
-    End,            // every byte was read
-    BadCharacter,   // a byte outside the grammar (a zero byte among them)
-    PendingNumber,  // a space or comma after a repeat or array number, before its type code
+    End,            ///< every byte was read
+    BadCharacter,   ///< a byte outside the grammar (a zero byte among them)
+    PendingNumber,  ///< a space or comma after a repeat or array number, before its type code
 };
 
-// One entry of a template (a type code with the prefixes written before it), the items
-// it stands for and the run of fields it takes in a host record.
+/// One entry of a template (a type code with the prefixes written before it), the items
+/// it stands for and the run of fields it takes in a host record.
 struct LayoutEntry {
-    char type;                 // '%', '&', '!', '#', '@' or '$'
-    bool fixed;                // a "$*n" string
-    int width;                 // n of "$*n"; 0 otherwise
-    int repeat;                // R as written, 0 when absent
-    int array;                 // A as written, 0 when absent
-    int first_item;            // the number of its first item, from 1
-    int items;                 // its items as the record functions count them:
-                               // (R or 1) x (A or 1), modulo 65536
-    int first_piece;           // the number of its first piece, from 1
-    int pieces;                // R, or 1 when absent
-    std::size_t offset;        // of its run in the host record
-    std::size_t field_size;    // bytes of one field of the run: 2, 4 or 8; n; 4 for a slot
-    std::size_t fields;        // fields in the run: numbers, fixed strings or string slots
-    int per_field;             // values behind one field: A (or 1) for a slot, else 1
-    std::size_t template_offset;  // of the entry's first byte in the template
+    char type;                 ///< '%', '&', '!', '#', '@' or '$'
+    bool fixed;                ///< a "$*n" string
+    int width;                 ///< n of "$*n"; 0 otherwise
+    int repeat;                ///< R as written, 0 when absent
+    int array;                 ///< A as written, 0 when absent
+    int first_item;            ///< the number of its first item, from 1
+    int items;                 ///< its items as the record functions count them: (R or 1) x (A or 1), modulo 65536
+    int first_piece;           ///< the number of its first piece, from 1
+    int pieces;                ///< R, or 1 when absent
+    std::size_t offset;        ///< of its run in the host record
+    std::size_t field_size;    ///< bytes of one field of the run: 2, 4 or 8; n; 4 for a slot
+    std::size_t fields;        ///< fields in the run: numbers, fixed strings or string slots
+    int per_field;             ///< values behind one field: A (or 1) for a slot, else 1
+    std::size_t template_offset;  ///< of the entry's first byte in the template
 };
 
-// One item and the host-record field that holds it.
+/// One item and the host-record field that holds it.
 struct LayoutItem {
-    int number;            // from 1, in template order
-    int piece;             // the piece that holds it, from 1
-    char type;             // '%', '&', '!', '#', '@' or '$'
-    bool fixed;            // a "$*n" string
-    int width;             // n of "$*n"; 0 otherwise
-    std::size_t offset;    // of its field in the host record (a '$' item: of its slot)
-    std::size_t size;      // bytes of that field: 2, 4 or 8; n; 4 for a slot
-    int slot_string;       // a '$' item: its string within the slot, from 0; else 0
+    int number;            ///< from 1, in template order
+    int piece;             ///< the piece that holds it, from 1
+    char type;             ///< '%', '&', '!', '#', '@' or '$'
+    bool fixed;            ///< a "$*n" string
+    int width;             ///< n of "$*n"; 0 otherwise
+    std::size_t offset;    ///< of its field in the host record (a '$' item: of its slot)
+    std::size_t size;      ///< bytes of that field: 2, 4 or 8; n; 4 for a slot
+    int slot_string;       ///< a '$' item: its string within the slot, from 0; else 0
 };
 
-// What one pass over a template finds: its entries with their host-record runs, the
-// totals, and where and why the reading stopped. Entries read before a fault count. The
-// template is read to its length, as the item functions and the queries read it (a zero
-// byte is a bad character; SS_STOREALL and SS_FETCHALL end the template there instead,
-// with the same entries before it). Nothing is kept per item: item() works an item out
-// from its entry, so a template of 65535 bytes costs one pass and one record per entry.
+/// What one pass over a template finds: its entries with their host-record runs, the
+/// totals, and where and why the reading stopped. Entries read before a fault count. The
+/// template is read to its length, as the item functions and the queries read it (a zero
+/// byte is a bad character; SS_STOREALL and SS_FETCHALL end the template there instead,
+/// with the same entries before it). Nothing is kept per item: item() works an item out
+/// from its entry, so a template of 65535 bytes costs one pass and one record per entry.
 struct TALLOW_API TemplateLayout {
-    std::vector<LayoutEntry> entries;
-    int items = 0;                     // true totals, not wrapped to 16 bits
-    int pieces = 0;
-    std::size_t host_record_size = 0;  // bytes of the host record the entries describe
-    std::size_t record_size = 0;       // bytes of their empty record string (not wrapped)
-    TemplateStop stop = TemplateStop::End;
-    std::size_t stop_offset = 0;       // offset of the byte where reading stopped; the length at End
+    std::vector<LayoutEntry> entries;  ///< the entries read, in template order
+    int items = 0;                     ///< the items, a true total, not wrapped to 16 bits
+    int pieces = 0;                    ///< the pieces, a true total
+    std::size_t host_record_size = 0;  ///< bytes of the host record the entries describe
+    std::size_t record_size = 0;       ///< bytes of their empty record string (not wrapped)
+    TemplateStop stop = TemplateStop::End;  ///< why the reading stopped
+    std::size_t stop_offset = 0;       ///< offset of the byte where reading stopped; the length at End
 
-    // Item `number` (from 1); std::out_of_range when the entries hold no such item.
+    /// Item `number` (from 1); std::out_of_range when the entries hold no such item.
     LayoutItem item(int number) const;
 };
 
-// A template, read once when constructed (std::length_error over 65535 bytes). Queries
-// answer as the template queries do (SS_ITEMCOUNT, SS_PIECECOUNT, SS_ITEMTYPE,
-// SS_PIECEITEMNO, SS_PIECESIZE), with true counts instead of 16-bit ones: the totals do
-// not wrap (an entry's own count, R x A, still wraps at 65536 as every record function
-// counts it), a negative number is never reached, and a "$*n" type text shows n as
-// written (0 to 65535) where SS_ITEMTYPE shows it read as a signed 16-bit number. An item
-// or piece number of 0 is reached after the template's first character, as for the
-// exports.
+/// A template, read once when constructed (std::length_error over 65535 bytes). Queries
+/// answer as the template queries do (SS_ITEMCOUNT, SS_PIECECOUNT, SS_ITEMTYPE,
+/// SS_PIECEITEMNO, SS_PIECESIZE), with true counts instead of 16-bit ones: the totals do
+/// not wrap (an entry's own count, R x A, still wraps at 65536 as every record function
+/// counts it), a negative number is never reached, and a "$*n" type text shows n as
+/// written (0 to 65535) where SS_ITEMTYPE shows it read as a signed 16-bit number. An item
+/// or piece number of 0 is reached after the template's first character, as for the
+/// exports.
 class TALLOW_API Template {
 public:
+    /// Reads `bytes` as a template; std::length_error over 65535 bytes.
     explicit Template(std::string_view bytes);
 
+    /// The template's bytes, as given.
     std::string_view bytes() const noexcept { return bytes_; }
+    /// The number of items it describes (SS_ITEMCOUNT, not wrapped).
     int items() const noexcept;
+    /// The number of pieces it describes (SS_PIECECOUNT, not wrapped).
     int pieces() const noexcept;
-    // The item's type text ("%", "$*12", ...); empty when the template has no such item.
+    /// The item's type text ("%", "$*12", ...); empty when the template has no such item.
     std::string item_type(int item_no) const;
-    // The number of the piece's first item; 0 when the template has no such piece.
+    /// The number of the piece's first item; 0 when the template has no such piece.
     int piece_item_no(int piece_no) const noexcept;
-    // The number of items in the piece; 0 when the template has no such piece.
+    /// The number of items in the piece; 0 when the template has no such piece.
     int piece_size(int piece_no) const noexcept;
-    // The layout query: every item, its piece and its host-record field.
+    /// The layout query: every item, its piece and its host-record field.
     const TemplateLayout &layout() const noexcept { return layout_; }
 
 private:
@@ -237,64 +256,67 @@ private:
     TemplateLayout layout_;
 };
 
-// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
-// ending at its first zero byte (else RecordError(TALLOW_BAD_TEMPLATE)). Their host record
-// lies in a block of its size plus 2 bytes, or in the largest block of host memory, 65536
-// bytes, when it is larger; its values are one per item in template order (a slot "A3$"
-// holds three strings, one value each).
+/// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
+/// ending at its first zero byte (else RecordError(TALLOW_BAD_TEMPLATE)). Their host record
+/// lies in a block of its size plus 2 bytes, or in the largest block of host memory, 65536
+/// bytes, when it is larger; its values are one per item in template order (a slot "A3$"
+/// holds three strings, one value each).
 
-// The record string that SS_STOREALL makes from a host record holding `values`; empty for
-// a template with no type code. RecordError(TALLOW_BAD_TEMPLATE) for a fault in the
-// template or a host record larger than 65536 bytes; RecordError(TALLOW_WRONG_TYPE) for a
-// value of the wrong type for its item (a string for a number, a number for a string, an
-// int32_t for a '%' item, ...); std::invalid_argument for a wrong number of values or a
-// fixed string longer than its width; std::length_error for a string or a record string
-// longer than 65535 bytes. Fixed strings are stored, as SS_STOREALL stores the space-padded
-// field, without their trailing spaces.
+/// The record string that SS_STOREALL makes from a host record holding `values`; empty for
+/// a template with no type code. RecordError(TALLOW_BAD_TEMPLATE) for a fault in the
+/// template or a host record larger than 65536 bytes; RecordError(TALLOW_WRONG_TYPE) for a
+/// value of the wrong type for its item (a string for a number, a number for a string, an
+/// int32_t for a '%' item, ...); std::invalid_argument for a wrong number of values or a
+/// fixed string longer than its width; std::length_error for a string or a record string
+/// longer than 65535 bytes. Fixed strings are stored, as SS_STOREALL stores the space-padded
+/// field, without their trailing spaces.
 TALLOW_API std::string pack(const Template &tmpl, const std::vector<Value> &values);
-// The values that SS_FETCHALL delivers from `record` into a fresh, zero-filled host record
-// whose slots are null: fixed strings padded to their width with spaces. Items that the
-// record does not reach (it ends first) keep the fresh record's contents: 0 for a number,
-// n zero bytes for a "$*n" string, the empty string for a '$' string. A result code of
-// SS_FETCHALL is RecordError (TALLOW_WRONG_TYPE for a record that ends inside a number or
-// a fixed string, TALLOW_LENGTH_WORD_MISSING, TALLOW_STRING_PAST_END, TALLOW_BAD_TEMPLATE);
-// template bytes behind the point where the record's bytes run out are not examined.
+/// The values that SS_FETCHALL delivers from `record` into a fresh, zero-filled host record
+/// whose slots are null: fixed strings padded to their width with spaces. Items that the
+/// record does not reach (it ends first) keep the fresh record's contents: 0 for a number,
+/// n zero bytes for a "$*n" string, the empty string for a '$' string. A result code of
+/// SS_FETCHALL is RecordError (TALLOW_WRONG_TYPE for a record that ends inside a number or
+/// a fixed string, TALLOW_LENGTH_WORD_MISSING, TALLOW_STRING_PAST_END, TALLOW_BAD_TEMPLATE);
+/// template bytes behind the point where the record's bytes run out are not examined.
 TALLOW_API std::vector<Value> unpack(const Template &tmpl, std::string_view record);
-// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
-// std::out_of_range when the walk does not reach the item (a number below 1 or past the
-// items, the record or the template ending first, a bad character in the template);
-// RecordError(TALLOW_RECORD_SHORT) when the record is empty, 32768 bytes or longer, or
-// does not hold the items up to the one asked for.
+/// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
+/// std::out_of_range when the walk does not reach the item (a number below 1 or past the
+/// items, the record or the template ending first, a bad character in the template);
+/// RecordError(TALLOW_RECORD_SHORT) when the record is empty, 32768 bytes or longer, or
+/// does not hold the items up to the one asked for.
 TALLOW_API Value get_item(const Template &tmpl, std::string_view record, int item_no);
-// Stores `value` as item `item_no` of `record`, as SS_STOREITEM does: an empty record is
-// first made the template's empty record (RecordError(TALLOW_BAD_TEMPLATE) when the
-// template sizes to nothing, RecordError(TALLOW_NO_MEMORY) when that record would be 32768
-// bytes or more), and stays so when the store then fails. A value of another type than
-// the item's (a numeric type, or a string for a '$' item) is RecordError(TALLOW_WRONG_TYPE);
-// a store that would grow the record to 32768 bytes or more is RecordError(TALLOW_NO_MEMORY)
-// with the record unchanged; RecordError(TALLOW_RECORD_SHORT) as for get_item. Where the
-// walk does not reach the item (SS_STOREITEM returns 0 having stored nothing), this is
-// std::out_of_range, as for get_item.
+/// Stores `value` as item `item_no` of `record`, as SS_STOREITEM does: an empty record is
+/// first made the template's empty record (RecordError(TALLOW_BAD_TEMPLATE) when the
+/// template sizes to nothing, RecordError(TALLOW_NO_MEMORY) when that record would be 32768
+/// bytes or more), and stays so when the store then fails. A value of another type than
+/// the item's (a numeric type, or a string for a '$' item) is RecordError(TALLOW_WRONG_TYPE);
+/// a store that would grow the record to 32768 bytes or more is RecordError(TALLOW_NO_MEMORY)
+/// with the record unchanged; RecordError(TALLOW_RECORD_SHORT) as for get_item. Where the
+/// walk does not reach the item (SS_STOREITEM returns 0 having stored nothing), this is
+/// std::out_of_range, as for get_item.
 TALLOW_API void set_item(const Template &tmpl, std::string &record, int item_no, const Value &value);
 
 // ---- Host strings --------------------------------------------------------------------
 
-// Owns one HostString of the embedded host (a variable or an export's result) and ends it
-// with tallow_str_free. Move-only.
+/// Owns one HostString of the embedded host (a variable or an export's result) and ends it
+/// with tallow_str_free. Move-only.
 class String {
 public:
+    /// Owns nothing: the null handle.
     String() noexcept = default;
-    // Takes ownership of `handle`, such as an export's result.
+    /// Takes ownership of `handle`, such as an export's result.
     explicit String(HostString handle) noexcept : handle_(handle) {}
-    // A new string variable holding `bytes`; std::length_error over 65535 bytes,
-    // std::bad_alloc when the store is out of memory.
+    /// A new string variable holding `bytes`; std::length_error over 65535 bytes,
+    /// std::bad_alloc when the store is out of memory.
     explicit String(std::string_view bytes) : handle_(tallow_str_new(bytes.data(), bytes.size())) {
         if (bytes.size() > 65535) throw std::length_error("tallow::String: more than 65535 bytes");
         if (handle_ == 0) throw std::bad_alloc();
     }
-    String(const String &) = delete;
-    String &operator=(const String &) = delete;
+    String(const String &) = delete;             ///< not copyable: one owner per string
+    String &operator=(const String &) = delete;  ///< not copyable: one owner per string
+    /// Takes over the string of `other`, which is left empty.
     String(String &&other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
+    /// Ends the string held so far and takes over that of `other`, which is left empty.
     String &operator=(String &&other) noexcept {
         if (this != &other) {
             tallow_str_free(handle_);
@@ -302,12 +324,14 @@ public:
         }
         return *this;
     }
+    /// Ends the string.
     ~String() { tallow_str_free(handle_); }
 
+    /// The handle, to pass to the C functions; the string stays owned here.
     HostString get() const noexcept { return handle_; }
-    // Gives up ownership: the caller ends the string.
+    /// Gives up ownership: the caller ends the string.
     HostString release() noexcept { return std::exchange(handle_, 0); }
-    // The string's bytes, valid until it is next changed or ended.
+    /// The string's bytes, valid until it is next changed or ended.
     std::string_view view() const noexcept {
         const char *data = tallow_str_data(handle_);
         return data == nullptr ? std::string_view{} : std::string_view{data, tallow_str_len(handle_)};

@@ -1,5 +1,6 @@
 #include "strutil/kernels/translate.h"
 
+#include <bit>
 #include <cstring>
 
 #include "strutil/kernels/char_set.h"
@@ -8,41 +9,69 @@
 namespace tallow::strutil {
 namespace {
 
-// Up to this many changing pairs, comparing 16 bytes with each from-byte beats a table
-// read per byte.
-constexpr std::uint8_t kVectorPairs = 8;
+// Up to this many changing rows, 16 or 32 bytes looked up per row by a byte shuffle beat
+// a table read per byte.
+constexpr int kVectorRows = 8;
 
-// The table read per byte, eight bytes a round.
+// The table read per byte.
 void translate_by_table(const std::uint8_t *src, std::size_t n, const std::uint8_t *to, char *out) noexcept {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint8_t b[8];
-        for (std::size_t k = 0; k < 8; ++k) b[k] = to[src[i + k]];
-        for (std::size_t k = 0; k < 8; ++k) out[i + k] = static_cast<char>(b[k]);
-    }
-    for (; i < n; ++i) out[i] = static_cast<char>(to[src[i]]);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(to[src[i]]);
 }
 
 #ifdef TALLOW_STRUTIL_X86
 
-// 16 bytes at a time for a few changing pairs: each byte equal to a from-byte takes the
-// difference to its to-byte. The from-bytes are distinct, so at most one pair matches a
-// byte, and every comparison is made on the untouched input.
-void translate_pairs_sse2(const std::uint8_t *src, std::size_t n, const ByteMap &map, char *out) noexcept {
-    __m128i from[kVectorPairs], change[kVectorPairs];
-    for (std::uint8_t k = 0; k < map.pairs; ++k) {
-        from[k] = _mm_set1_epi8(static_cast<char>(map.from_bytes[k]));
-        change[k] = _mm_set1_epi8(static_cast<char>(map.from_bytes[k] ^ map.to_bytes[k]));
+// 32 bytes at a time: for each changing row of the map, the bytes whose high nibble
+// names that row take the row's entry for their low nibble (one shuffle, one
+// comparison); the other bytes stay. Every lookup reads the untouched input.
+__attribute__((target("avx2"))) std::size_t translate_rows_avx2(const std::uint8_t *src, std::size_t n,
+                                                                const ByteMap &map, char *out) noexcept {
+    __m256i table[16], row_of[16];
+    int rows = 0;
+    for (int h = 0; h < 16; ++h) {
+        if ((changed_rows(map) >> h & 1) == 0) continue;
+        table[rows] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(map.to + 16 * h)));
+        row_of[rows++] = _mm256_set1_epi8(static_cast<char>(h));
     }
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+        __m256i low = _mm256_and_si256(x, nibble), high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        __m256i looked_up = _mm256_setzero_si256(), in_rows = _mm256_setzero_si256();
+        for (int k = 0; k < rows; ++k) {
+            __m256i in_row = _mm256_cmpeq_epi8(high, row_of[k]);
+            looked_up = _mm256_or_si256(looked_up, _mm256_and_si256(in_row, _mm256_shuffle_epi8(table[k], low)));
+            in_rows = _mm256_or_si256(in_rows, in_row);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_or_si256(looked_up, _mm256_andnot_si256(in_rows, x)));
+    }
+    return i;
+}
+
+// The same 16 bytes at a time.
+__attribute__((target("ssse3"))) std::size_t translate_rows_ssse3(const std::uint8_t *src, std::size_t n,
+                                                                  const ByteMap &map, char *out) noexcept {
+    __m128i table[16], row_of[16];
+    int rows = 0;
+    for (int h = 0; h < 16; ++h) {
+        if ((changed_rows(map) >> h & 1) == 0) continue;
+        table[rows] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(map.to + 16 * h));
+        row_of[rows++] = _mm_set1_epi8(static_cast<char>(h));
+    }
+    const __m128i nibble = _mm_set1_epi8(0x0F);
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        __m128i flips = _mm_setzero_si128();
-        for (std::uint8_t k = 0; k < map.pairs; ++k)
-            flips = _mm_or_si128(flips, _mm_and_si128(_mm_cmpeq_epi8(x, from[k]), change[k]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_xor_si128(x, flips));
+        __m128i low = _mm_and_si128(x, nibble), high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+        __m128i looked_up = _mm_setzero_si128(), in_rows = _mm_setzero_si128();
+        for (int k = 0; k < rows; ++k) {
+            __m128i in_row = _mm_cmpeq_epi8(high, row_of[k]);
+            looked_up = _mm_or_si128(looked_up, _mm_and_si128(in_row, _mm_shuffle_epi8(table[k], low)));
+            in_rows = _mm_or_si128(in_rows, in_row);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_or_si128(looked_up, _mm_andnot_si128(in_rows, x)));
     }
-    translate_by_table(src + i, n - i, map.to, out + i);
+    return i;
 }
 
 #endif
@@ -53,36 +82,31 @@ ByteMap make_byte_map(std::string_view from, std::string_view to) noexcept {
     ByteMap map{};
     for (std::size_t c = 0; c < 256; ++c) map.to[c] = static_cast<std::uint8_t>(c);
     bool seen[256] = {};
-    std::size_t changes = 0;
     for (std::size_t i = 0; i < from.size(); ++i) {
-        auto f = static_cast<std::uint8_t>(from[i]), t = static_cast<std::uint8_t>(to[i]);
+        auto f = static_cast<std::uint8_t>(from[i]);
         if (seen[f]) continue;  // a later occurrence never chooses
         seen[f] = true;
-        map.to[f] = t;
-        if (f == t) continue;
-        if (changes < sizeof map.from_bytes) {
-            map.from_bytes[changes] = f;
-            map.to_bytes[changes] = t;
-        }
-        ++changes;
+        map.to[f] = static_cast<std::uint8_t>(to[i]);
+        if (map.to[f] != f) map.rows[f >> 7] = static_cast<std::uint8_t>(map.rows[f >> 7] | 1u << ((f >> 4) & 7));
     }
-    map.pairs = changes <= sizeof map.from_bytes ? static_cast<std::uint8_t>(changes) : kManyPairs;
     return map;
 }
 
 void translate_bytes(std::string_view s, const ByteMap &map, char *out) noexcept {
     const auto *src = reinterpret_cast<const std::uint8_t *>(s.data());
-    if (map.pairs == 0) {
+    std::uint16_t rows = changed_rows(map);
+    if (rows == 0) {
         if (out != s.data()) std::memmove(out, s.data(), s.size());
         return;
     }
+    std::size_t done = 0;
 #ifdef TALLOW_STRUTIL_X86
-    if (map.pairs <= kVectorPairs) {
-        translate_pairs_sse2(src, s.size(), map, out);
-        return;
+    if (std::popcount(rows) <= kVectorRows) {
+        if (s.size() >= 32 && has_avx2()) done = translate_rows_avx2(src, s.size(), map, out);
+        else if (s.size() >= 16 && has_ssse3()) done = translate_rows_ssse3(src, s.size(), map, out);
     }
 #endif
-    translate_by_table(src, s.size(), map.to, out);
+    translate_by_table(src + done, s.size() - done, map.to, out + done);
 }
 
 void translate_by_scan(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept {

@@ -15,16 +15,19 @@ namespace tallow::strutil {
 constexpr bool sets_pair(std::string_view from, std::string_view to) noexcept { return from.size() == to.size(); }
 
 // What every byte value becomes under one pair of sets, built once. `to` answers for one
-// byte. The pairs that change a byte, when there are at most 16 of them, are also listed
-// for a vector path: from_bytes[i] becomes to_bytes[i] for i below `pairs`; `pairs` is
-// kManyPairs when there are more.
+// byte; read as 16 rows of 16 (a row per high nibble) it is also the table of a vector
+// path, which works only on the rows where some byte changes: bit h % 8 of rows[h / 8]
+// is set when a byte from 16h to 16h + 15 becomes another. Bytes only, so that the map
+// may live in any storage.
 struct ByteMap {
     std::uint8_t to[256];
-    std::uint8_t from_bytes[16];
-    std::uint8_t to_bytes[16];
-    std::uint8_t pairs;
+    std::uint8_t rows[2];
 };
-inline constexpr std::uint8_t kManyPairs = 0xFF;
+
+// The changing rows of `map`, row h as bit h.
+constexpr std::uint16_t changed_rows(const ByteMap &map) noexcept {
+    return static_cast<std::uint16_t>(map.rows[0] | map.rows[1] << 8);
+}
 
 // The map of `from` to `to`, sets of one length (sets_pair).
 ByteMap make_byte_map(std::string_view from, std::string_view to) noexcept;
