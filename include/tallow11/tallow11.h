@@ -31,7 +31,8 @@
  * their `record` variable, SS_FETCHITEM() those of its string `value`, and SS_FETCHALL()
  * those of the strings in a host record, but no function ends a variable. A *result* is a
  * new string that a function returns (every function declared to return a ::HostString):
- * it belongs to the program from then on. The program ends both kinds with
+ * it belongs to the program from then on, as do the strings that SS_FETCHALL() puts into
+ * the null string slots of a host record. The program ends both kinds with
  * tallow_str_free() when it is done with them; tallow_str_count() tells how many are
  * alive, for leak checks. A function that returns the null handle made nothing and there
  * is nothing to free, though freeing the null handle is harmless.
