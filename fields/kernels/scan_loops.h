@@ -49,18 +49,20 @@ struct Loops {
         return false;
     }
 
-    // A pattern of two bytes or more prepared for the scan: each of its bytes (a short one)
-    // or its first and last byte (a longer one) in every byte of a vector. Only the
-    // vectors it fills are read.
+    // A pattern prepared for the scan: each of its bytes (a short one) or its first and
+    // last byte (a longer one) in every byte of a vector. Only the vectors it fills are
+    // read, and no byte outside the pattern.
     struct Pattern {
         const char *bytes;
         std::size_t m;
         bool whole;  // compared whole, m <= kShort
         Reg at[kShort];
 
-        // For m >= 2: at[1] is the second byte of a short pattern, the last of a longer one.
+        // at[1] is the second byte of a short pattern (unused for one byte), the last of a
+        // longer one.
         Pattern(const char *p, std::size_t len) noexcept
-            : bytes(p), m(len), whole(len <= kShort), at{V::splat(p[0]), V::splat(whole ? p[1] : p[len - 1])} {
+            : bytes(p), m(len), whole(len <= kShort),
+              at{V::splat(p[0]), V::splat(!whole ? p[len - 1] : len > 1 ? p[1] : p[0])} {
             for (std::size_t j = 2; whole && j < m; ++j) at[j] = V::splat(p[j]);
         }
 
