@@ -1,8 +1,9 @@
 // The string utilities over texts of growing length, each by its export (host strings)
 // beside its kernel path (the C++ interface, and the prepared forms that the stream
 // commands use); the two ways of looking bytes up in a set (a scan per byte, or a table
-// built once) that the filters choose between; and US_STRIPOUT against a plain
-// 256-entry table loop over the same bytes, timed in alternation, with their ratio.
+// built once) that the filters choose between; and US_STRIPOUT, US_TRANSLATE and
+// US_REVERSE, export and kernel path, each timed in alternation with what a program
+// would write by hand (a 256-entry table loop, std::reverse_copy), their ratio printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -67,6 +67,47 @@ private:
     TextWork work_;
 };
 
+// An operation that maps each byte to at most one byte with a prepared set or table, made
+// to take runs of lines: the same work with '\n' kept as it is. No line holds a '\n', so
+// a line's result does not depend on what the set says of it. Translation (and the
+// replacement of a one-byte delimiter by one byte, which is the translation of that byte),
+// strip-out and leave-only.
+class ByteWork final : public LineOp {
+public:
+    ByteWork(const StreamSpec &spec, std::string from, std::string to) : kind_(spec.kind) {
+        auto drop_newlines = [](std::string &set, std::string *paired) {
+            for (std::size_t i = set.size(); i-- > 0;)
+                if (set[i] == '\n') {
+                    set.erase(i, 1);
+                    if (paired != nullptr) paired->erase(i, 1);
+                }
+        };
+        if (kind_ == StreamKind::StripOut) {
+            drop_newlines(from, nullptr);
+            filter_.emplace(from, tallow::CharFilter::Mode::StripOut);
+        } else if (kind_ == StreamKind::LeaveOnly) {
+            filter_.emplace(from + '\n', tallow::CharFilter::Mode::LeaveOnly);
+        } else {
+            drop_newlines(from, &to);
+            translation_.emplace(from, to);
+        }
+    }
+    bool apply(std::string_view line, OutBytes &out) override {
+        apply_run(line, out);
+        return true;
+    }
+    bool takes_runs() const noexcept override { return true; }
+    void apply_run(std::string_view run, OutBytes &out) override {
+        char *at = out.room(run.size());
+        out.commit(filter_ ? filter_->apply(run, at) : translation_->apply(run, at));
+    }
+
+private:
+    StreamKind kind_;
+    std::optional<tallow::CharFilter> filter_;
+    std::optional<tallow::Translation> translation_;
+};
+
 // A text command on the selected columns; the other fields and every delimiter are kept.
 // With an empty delimiter the line is one field.
 class Columns final : public LineOp {
@@ -196,8 +237,12 @@ std::unique_ptr<LineOp> make_fast_op(const StreamSpec &spec) {
     if (spec.kind == StreamKind::Get) return std::make_unique<Get>(spec);
     if (is_text(spec.kind)) {
         if (spec.columns) return std::make_unique<Columns>(spec);
+        if (spec.kind == StreamKind::StripOut || spec.kind == StreamKind::LeaveOnly || spec.kind == StreamKind::Translate)
+            return std::make_unique<ByteWork>(spec, spec.text, spec.to);
         return std::make_unique<WholeText>(spec);
     }
+    if (spec.kind == StreamKind::Replace && spec.delimiter.size() == 1 && spec.text.size() == 1 && spec.delimiter != "\n")
+        return std::make_unique<ByteWork>(spec, spec.delimiter, spec.text);
     return std::make_unique<FieldWork>(spec);
 }
 

@@ -56,6 +56,13 @@ public:
     // `out`, without a '\n'. False when the result would be longer than a host string
     // holds (65535 bytes): nothing is appended then.
     virtual bool apply(std::string_view line, OutBytes &out) = 0;
+
+    // True when the operation works byte by byte and keeps every '\n' of its input, so
+    // that it may be handed runs of whole lines at once (apply_run) with the same result.
+    virtual bool takes_runs() const noexcept { return false; }
+    // The results of the lines of `run` (at most 65535 bytes: whole lines, each with its
+    // '\n', or one line without it) appended to `out`, each with its '\n' as in `run`.
+    virtual void apply_run(std::string_view run, OutBytes &out) { apply(run, out); }
 };
 
 // The operation over the exports, one host string call per line: the model that the

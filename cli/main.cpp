@@ -25,6 +25,7 @@ int main(int argc, char **argv) {
     cli::add_record_commands(app);
     cli::add_template_commands(app);
     cli::add_export_commands(app);
+    cli::add_completion_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {

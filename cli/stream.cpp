@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
-#include <future>
+#include <exception>
+#include <mutex>
 #include <iostream>
 #include <thread>
 
@@ -42,7 +44,14 @@ public:
             owned_ = true;
         }
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+            off_t at = ::lseek(fd_, 0, SEEK_CUR);  // standard input may have been read from already
+            if (at >= 0 && at <= st.st_size) {
+                regular_ = true;
+                start_ = static_cast<std::uint64_t>(at);
+                size_ = static_cast<std::uint64_t>(st.st_size) - start_;
+            }
+        }
     }
     ~InputFile() {
         if (owned_) ::close(fd_);
@@ -53,7 +62,26 @@ public:
     bool open() const noexcept { return fd_ >= 0; }
     int fd() const noexcept { return fd_; }
     const std::string &name() const noexcept { return name_; }
+    // The bytes left to read of a regular file (0 for anything else).
     std::uint64_t size() const noexcept { return size_; }
+    // True for a regular file, which read_at can read anywhere.
+    bool regular() const noexcept { return regular_; }
+
+    // Reads up to `len` bytes from `at` bytes after where the input began, until they are
+    // in or the file ends; the bytes read, or -1 with errno set.
+    long read_at(char *into, std::size_t len, std::uint64_t at) const {
+        std::size_t have = 0;
+        while (have < len) {
+            ssize_t got = ::pread(fd_, into + have, len - have, static_cast<off_t>(start_ + at + have));
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        return static_cast<long>(have);
+    }
 
     // Reads up to `len` bytes; 0 at the end. A read error ends the run.
     std::size_t read(char *into, std::size_t len, Output &out) const {
@@ -81,7 +109,8 @@ private:
     std::string name_;
     int fd_ = -1;
     bool owned_ = false;
-    std::uint64_t size_ = 0;
+    bool regular_ = false;
+    std::uint64_t start_ = 0, size_ = 0;
 };
 
 // What the lines of one block gave besides their output.
@@ -111,6 +140,45 @@ std::size_t answer_lines(const char *p, std::size_t n, bool last, LineOp &op, Ou
         at += len + (newline != nullptr ? 1 : 0);
     }
     return at;
+}
+
+// answer_lines for an operation that takes runs of lines: the lines are still found one
+// by one, for their lengths and their count, but handed over in runs of up to 65535 bytes.
+std::size_t answer_runs(const char *p, std::size_t n, bool last, LineOp &op, OutBytes &out, Answered &a) {
+    std::size_t at = 0, run = 0;  // the lines from `run` to `at` are not handed over yet
+    auto hand_over = [&] {
+        if (at > run) op.apply_run(std::string_view(p + run, at - run), out);
+        run = at;
+    };
+    while (at < n) {
+        const void *newline = std::memchr(p + at, '\n', n - at);
+        std::size_t len = newline != nullptr ? static_cast<std::size_t>(static_cast<const char *>(newline) - (p + at)) : n - at;
+        if (len > kMaxLine) {
+            a.long_line = true;
+            break;
+        }
+        if (newline == nullptr && !last) break;
+        std::size_t end = at + len + (newline != nullptr ? 1 : 0);
+        if (end - run > kMaxLine) hand_over();
+        ++a.lines;
+        if (end - at > kMaxLine) {  // a line of 65535 bytes and its '\n': the line alone
+            op.apply_run(std::string_view(p + at, len), out);
+            out.put('\n');
+            run = end;
+        } else if (newline == nullptr) {  // the last line, without '\n'
+            at = end;
+            hand_over();
+            out.put('\n');
+        }
+        at = end;
+    }
+    hand_over();
+    return at;
+}
+
+// Answers the lines of a block by the way the operation takes them.
+std::size_t answer(const char *p, std::size_t n, bool last, LineOp &op, OutBytes &out, Answered &a) {
+    return op.takes_runs() ? answer_runs(p, n, last, op, out, a) : answer_lines(p, n, last, op, out, a);
 }
 
 // The message for a result that did not fit.
@@ -143,7 +211,7 @@ void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamRepor
         bool last = got == 0;
         std::size_t n = carried + got;
         Answered a;
-        std::size_t used = answer_lines(buffer.get(), n, last, op, results, a);
+        std::size_t used = answer(buffer.get(), n, last, op, results, a);
         report_block(a, before, in.name(), report);
         before += a.lines;
         if (results.size() >= kFlushAt || a.long_line || last) {
@@ -157,59 +225,200 @@ void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamRepor
     }
 }
 
-// One chunk of whole lines and what answering them gave.
-struct ChunkResult {
+// One part of an input in the pool below: its bytes and what answering them gave. A
+// slot is reused part after part, so that its buffers are made once per run.
+struct Slot {
+    // what to answer
+    std::uint64_t begin = 0;  // a regular file: where the part begins
+    std::unique_ptr<char[]> bytes;  // the part's bytes (a pipe: filled by the reader)
+    std::size_t n = 0;
+    bool ends = false;  // a pipe: the input ends with these bytes
+    // what answering gave
     Answered answered;
     OutBytes out;
+    int read_error = 0;
+    std::exception_ptr failure;
+    bool done = false;
 };
 
-ChunkResult answer_chunk(const OpFactory &make_op, std::shared_ptr<char[]> bytes, std::size_t n, bool last) {
-    ChunkResult r;
-    std::unique_ptr<LineOp> op = make_op();
-    std::size_t used = answer_lines(bytes.get(), n, last, *op, r.out, r.answered);
-    if (used < n) r.answered.long_line = true;  // a chunk without a '\n' holds more than one line can
-    return r;
+// The lines of a regular file that begin in bytes [begin, begin + kChunk), read with
+// read_at: from just before `begin` (to tell whether a line begins there) to far enough
+// past the part's end to hold its last line.
+void answer_part(const InputFile &in, LineOp &op, Slot &slot) {
+    const std::uint64_t begin = slot.begin;
+    const std::size_t back = begin == 0 ? 0 : 1;
+    const std::size_t want = back + kChunk + kMaxLine + 1;
+    long got = in.read_at(slot.bytes.get(), want, begin - back);
+    if (got < 0) {
+        slot.read_error = errno;
+        return;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    const bool ends = n < want;  // the file ends in these bytes
+    const char *p = slot.bytes.get();
+    const std::size_t limit = back + kChunk;  // lines that begin before this are the part's
+    std::size_t start = 0;
+    if (back != 0) {
+        const void *newline = n > 0 ? std::memchr(p, '\n', n) : nullptr;
+        if (newline == nullptr) return;  // no line begins here
+        start = static_cast<std::size_t>(static_cast<const char *>(newline) - p) + 1;
+    }
+    if (start >= limit || start >= n) return;
+    // the end of the line that holds the part's last byte
+    std::size_t end = n;
+    if (limit < n) {
+        const void *newline = std::memchr(p + limit - 1, '\n', n - (limit - 1));
+        if (newline != nullptr) end = static_cast<std::size_t>(static_cast<const char *>(newline) - p) + 1;
+    }
+    std::size_t used = answer(p + start, end - start, ends && end == n, op, slot.out, slot.answered);
+    if (used < end - start) slot.answered.long_line = true;  // no '\n' within the longest line's reach
 }
 
-// One input split into chunks of whole lines, answered on `threads` threads and written
-// in their order.
+// A chunk of whole lines that the reader of a pipe put in the slot.
+void answer_chunk(LineOp &op, Slot &slot) {
+    std::size_t used = answer(slot.bytes.get(), slot.n, slot.ends, op, slot.out, slot.answered);
+    if (used < slot.n) slot.answered.long_line = true;  // a chunk without a '\n' holds more than one line can
+}
+
+// Threads that answer the parts of one input, each with an operation of its own, and
+// slots that the calling thread fills, hands out and writes in their order. The threads
+// are stopped and joined when the pool goes, also when the run ends early.
+class PartPool {
+public:
+    PartPool(const OpFactory &make_op, const InputFile &in, unsigned threads) : in_(in), slots_(2 * threads) {
+        for (Slot &s : slots_) s.bytes.reset(new char[1 + kChunk + kMaxLine + 1]);
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, &make_op] { work(make_op); });
+    }
+    ~PartPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_workers_.notify_all();
+        for (std::thread &t : workers_) t.join();
+    }
+    PartPool(const PartPool &) = delete;
+    PartPool &operator=(const PartPool &) = delete;
+
+    std::size_t slots() const noexcept { return slots_.size(); }
+    // Slot k of the run's parts, free once part k - slots() is written.
+    Slot &slot(std::uint64_t k) noexcept { return slots_[k % slots_.size()]; }
+
+    // Hands slot k, filled, to the threads.
+    void hand_out(std::uint64_t k) {
+        Slot &s = slot(k);
+        s.answered = Answered();
+        s.out.clear();
+        s.read_error = 0;
+        s.failure = nullptr;
+        s.done = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(&s);
+        }
+        wake_workers_.notify_one();
+    }
+    // Waits until slot k is answered; a failure of its thread is thrown here.
+    Slot &wait(std::uint64_t k) {
+        Slot &s = slot(k);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return s.done; });
+        if (s.failure) std::rethrow_exception(s.failure);
+        return s;
+    }
+
+private:
+    void work(const OpFactory &make_op) {
+        std::unique_ptr<LineOp> op;
+        std::exception_ptr made;
+        try {
+            op = make_op();
+        } catch (...) {
+            made = std::current_exception();
+        }
+        for (;;) {
+            Slot *s = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_workers_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                s = queue_.front();
+                queue_.pop_front();
+            }
+            try {
+                if (made) std::rethrow_exception(made);
+                if (in_.regular()) answer_part(in_, *op, *s);
+                else answer_chunk(*op, *s);
+            } catch (...) {
+                s->failure = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                s->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    const InputFile &in_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_workers_, done_;
+    std::deque<Slot *> queue_;
+    bool stop_ = false;
+};
+
+// One input answered on `threads` threads and written in order: a regular file in parts
+// of kChunk bytes that each thread reads itself, anything else in chunks of whole lines
+// read here.
 void engine_threads(const OpFactory &make_op, const InputFile &in, Output &out, StreamReport &report,
                     unsigned threads) {
-    std::deque<std::future<ChunkResult>> pending;
-    std::uint64_t before = 0;
-    // Writes the oldest chunk's results; a long line ends the run there.
+    PartPool pool(make_op, in, threads);
+    std::uint64_t before = 0, handed = 0, written = 0;
+    // Writes the oldest part's results; a long line ends the run there.
     auto write_oldest = [&] {
-        ChunkResult r = pending.front().get();
-        pending.pop_front();
-        report_block(r.answered, before, in.name(), report);
-        before += r.answered.lines;
-        out.write(r.out.view());
-        if (r.answered.long_line) long_line(in.name(), before + 1, out);
+        Slot &s = pool.wait(written++);
+        if (s.read_error != 0) {
+            out.flush();
+            usage_error("cannot read " + in.name() + ": " + std::strerror(s.read_error));
+        }
+        report_block(s.answered, before, in.name(), report);
+        before += s.answered.lines;
+        out.write(s.out.view());
+        if (s.answered.long_line) long_line(in.name(), before + 1, out);
     };
-    std::shared_ptr<char[]> carry;
-    std::size_t carried = 0;
-    for (bool stop = false; !stop;) {
-        std::shared_ptr<char[]> bytes(new char[kChunk]);
-        if (carried > 0) std::memcpy(bytes.get(), carry.get(), carried);
-        std::size_t n = carried + in.read_full(bytes.get() + carried, kChunk - carried, out);
-        bool ends = n < kChunk;  // the input ends in this chunk
-        std::size_t whole = n;
-        stop = ends;
-        if (!ends) {
-            const void *newline = ::memrchr(bytes.get(), '\n', n);
-            // without a '\n' the chunk is part of one line too long to answer, which ends the run
-            if (newline != nullptr) whole = static_cast<std::size_t>(static_cast<const char *>(newline) - bytes.get()) + 1;
-            else stop = true;
+    if (in.regular()) {
+        for (std::uint64_t begin = 0; begin < in.size(); begin += kChunk) {
+            if (handed - written == pool.slots()) write_oldest();
+            pool.slot(handed).begin = begin;
+            pool.hand_out(handed++);
         }
-        carried = n - whole;
-        if (carried > 0) {
-            carry.reset(new char[carried]);
-            std::memcpy(carry.get(), bytes.get() + whole, carried);
+    } else {
+        std::unique_ptr<char[]> carry(new char[kChunk]);
+        std::size_t carried = 0;
+        for (bool stop = false; !stop;) {
+            if (handed - written == pool.slots()) write_oldest();
+            Slot &s = pool.slot(handed);
+            char *bytes = s.bytes.get();
+            if (carried > 0) std::memcpy(bytes, carry.get(), carried);
+            std::size_t n = carried + in.read_full(bytes + carried, kChunk - carried, out);
+            s.ends = n < kChunk;  // the input ends in this chunk
+            stop = s.ends;
+            std::size_t whole = n;
+            if (!s.ends) {
+                const void *newline = ::memrchr(bytes, '\n', n);
+                // without a '\n' the chunk is part of one line too long to answer, which ends the run
+                if (newline != nullptr) whole = static_cast<std::size_t>(static_cast<const char *>(newline) - bytes) + 1;
+                else stop = true;
+            }
+            carried = n - whole;
+            if (carried > 0) std::memcpy(carry.get(), bytes + whole, carried);
+            s.n = whole;
+            pool.hand_out(handed++);
         }
-        pending.push_back(std::async(std::launch::async, answer_chunk, std::cref(make_op), bytes, whole, ends));
-        if (pending.size() >= 2 * threads) write_oldest();
     }
-    while (!pending.empty()) write_oldest();
+    while (written < handed) write_oldest();
 }
 
 }  // namespace

@@ -47,4 +47,13 @@ install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(TARGET tallow)
   install(TARGETS tallow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TARGET tallow_completion)  # where bash-completion finds it by the command's name
+    install(FILES ${PROJECT_BINARY_DIR}/cli/tallow.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tallow)
+  endif()
+endif()
+# The tool's bash completion script, where bash-completion looks for it by command name.
+if(TARGET tallow_completion)
+  install(FILES ${PROJECT_BINARY_DIR}/cli/tallow.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tallow)
 endif()

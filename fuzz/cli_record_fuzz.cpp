@@ -82,6 +82,7 @@ void round_trip(const std::string &tmpl, FuzzedDataProvider &in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::size_t strings = tallow_str_count();
     std::string tmpl = in.ConsumeRandomLengthString(40);

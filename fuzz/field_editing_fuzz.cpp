@@ -157,6 +157,7 @@ void require_same(HostString exported, const std::function<std::string()> &edit,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::string delim = in.ConsumeRandomLengthString(8);
     std::string value = in.ConsumeRandomLengthString(16);

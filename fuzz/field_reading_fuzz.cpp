@@ -21,6 +21,7 @@ using tallow::fuzz::text_of;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::string delim = in.ConsumeRandomLengthString(8);
     auto field_no = in.ConsumeIntegral<int16_t>();

@@ -355,6 +355,7 @@ void queries(HostString tmpl_h, const std::string &tmpl, int16_t number) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::size_t strings = tallow_str_count(), blocks = tallow::platform::global_live_count();
 

@@ -99,8 +99,8 @@ std::size_t end_new_strings(const std::uint8_t *block, const std::vector<std::pa
     return made;
 }
 
-// The most strings that one input lets a fetch create. The store never issues the slots
-// of an ended run as a run again, so long runs made input after input only fill memory.
+// The most strings that one input lets a fetch create, so that an input stays quick to
+// run and check.
 constexpr std::size_t kMaxNewStrings = 256;
 
 // The strings behind the slots; with `only_null`, behind the null slots alone.
@@ -176,6 +176,23 @@ void check_round_trip(HostString record, HostString tmpl, const std::uint8_t *bl
     require(tallow_str_count() == strings);
     tallow_block_free(fresh);
 }
+
+// The strings that the host record's slots may name: a run of eight, ended with the input,
+// and the handle of a string that has been ended.
+struct SlotStrings {
+    SlotStrings() {
+        HostString h = tallow_str_new("x", 1);
+        tallow_str_free(h);
+        ended = h;
+    }
+    ~SlotStrings() {
+        for (std::uint32_t k = 0; k < 8; ++k) tallow_str_free(pool + 2 * k);
+    }
+    SlotStrings(const SlotStrings &) = delete;
+    SlotStrings &operator=(const SlotStrings &) = delete;
+    HostString pool = tallow_str_run(8);
+    HostString ended = 0;
+};
 
 // The bytes a Value stands for: a number's bytes, a string's text (so that NaNs compare).
 std::string bytes_of_value(const tallow::Value &v) {
@@ -255,6 +272,7 @@ void compare_unpack(HostString source, HostString t, const std::string &whole, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     std::size_t blocks_before = tallow::platform::global_live_count();
 
@@ -266,14 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::uint8_t> fill = in.ConsumeBytes<std::uint8_t>(block_size);
     if (!fill.empty()) std::memcpy(block, fill.data(), fill.size());
 
-    // Real strings for the slots: a run of eight, and one that has been ended. Both are
-    // made once, so that the store does not grow from run to run.
-    static const HostString pool = tallow_str_run(8);
-    static const HostString ended = [] {
-        HostString h = tallow_str_new("x", 1);
-        tallow_str_free(h);
-        return h;
-    }();
+    // Real strings for the slots: a run of eight, and one that has been ended. Made anew
+    // for each input in a fresh store, so that their handles are the same every time.
+    SlotStrings strings;
+    const HostString pool = strings.pool, ended = strings.ended;
     std::size_t strings_before = tallow_str_count();
     for (std::uint32_t k = 0; k < 8; ++k) {
         std::string text = in.ConsumeRandomLengthString(48);

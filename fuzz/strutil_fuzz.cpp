@@ -127,6 +127,7 @@ struct Args {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tallow::fuzz::FreshStore fresh;
     FuzzedDataProvider in(data, size);
     auto width = in.ConsumeIntegral<int16_t>();
     auto fail_at = in.ConsumeIntegralInRange<unsigned>(0, 3);

@@ -1,7 +1,9 @@
-// The embedded host's functions for programs: string variables and runs of them. These
-// calls are the program's own, so failure arrangements never count or fail them.
+// The embedded host's functions for programs: string variables and runs of them, and the
+// store's reset for tests. These calls are the program's own, so failure arrangements
+// never count or fail them.
 #include "host/string_store.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/testing.h"
 
 using namespace tallow::host;
 
@@ -10,8 +12,7 @@ extern "C" HostString tallow_str_new(const void *bytes, size_t len) {
 }
 
 extern "C" int tallow_str_assign(HostString h, const void *bytes, size_t len) {
-    if (len > 0 && bytes == nullptr) return 1;
-    return store_assign(h, bytes, len) ? 0 : 1;
+    return store_assign(h, bytes, len) ? 0 : 1;  // NULL bytes give len zero bytes, as in tallow_str_new
 }
 
 extern "C" HostString tallow_str_run(uint16_t count) { return store_run(count); }
@@ -25,3 +26,5 @@ extern "C" const char *tallow_str_data(HostString h) {
 }
 
 extern "C" size_t tallow_str_count(void) { return store_live_count(); }
+
+extern "C" int tallow_store_reset(void) { return store_reset() ? 0 : 1; }

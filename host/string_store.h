@@ -6,10 +6,14 @@
 // writing through it fails; no handle value makes the store touch memory of its own
 // outside its slots.
 //
-// Threads: the slot tables are shared and grow under a mutex; a slot's bytes belong to
-// whoever holds its handle, so each thread works on its own strings without locking.
+// Threads: each thread makes its strings from chunks of slots that it holds alone, and
+// keeps the buffers of the strings it ends for its next strings, so making and ending
+// strings takes no lock; a slot's bytes belong to whoever holds its handle, so each thread
+// works on its own strings without locking. A string may be ended by another thread than
+// the one that made it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,18 +41,62 @@ HostString store_run(std::uint32_t count) noexcept;
 // Null and unknown handles are ignored.
 void store_end(HostString h) noexcept;
 
-// Replaces the bytes of a live string; `bytes` may lie inside that very string.
-// False, with the string unchanged, for a handle that names no string, a length over
-// 65535 or a failed allocation.
+// Replaces the bytes of a live string; `bytes` may lie inside that very string, and
+// nullptr gives `len` zero bytes. False, with the string unchanged, for a handle that
+// names no string, a length over 65535 or a failed allocation.
 bool store_assign(HostString h, const void *bytes, std::size_t len) noexcept;
 
 // Releases a live string's bytes; it stays alive and reads as empty.
 void store_release(HostString h) noexcept;
 
+// The reading side of the store, inline because every export reads its arguments
+// through it: a slot of a page's table, found from the handle alone.
+namespace detail {
+
+struct Slot {
+    std::uint8_t *bytes;
+    std::uint32_t capacity;
+    std::uint16_t len;
+    Kind kind;  // Kind::Free in a slot of zero bytes: fresh pages and released chunks
+    std::uint8_t unused;
+};
+
+// The slot tables by page; the entry of page 0, and of pages not made, is null.
+extern std::atomic<Slot *> page_slots[65536];
+
+// The live slot a handle names, or nullptr when the handle is odd, its page does not
+// exist or its slot is free.
+inline Slot *live_slot(HostString h) noexcept {
+    if ((h & 1) != 0) return nullptr;
+    Slot *base = page_slots[h >> 16].load(std::memory_order_acquire);
+    if (base == nullptr) return nullptr;
+    Slot *s = base + ((h & 0xFFFF) >> 1);
+    return s->kind != Kind::Free ? s : nullptr;
+}
+
+}  // namespace detail
+
 // Length and bytes of a string; 0 and nullptr for an empty string or a handle that
 // names none. The pointer is valid until the string is next changed or ended.
-std::uint16_t store_len(HostString h) noexcept;
-std::uint8_t *store_data(HostString h) noexcept;
+inline std::uint16_t store_len(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    return s == nullptr ? 0 : s->len;
+}
+inline std::uint8_t *store_data(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    return s == nullptr || s->len == 0 ? nullptr : s->bytes;
+}
+
+// Both at once: the bytes (nullptr when empty) and the length.
+struct StoreBytes {
+    const std::uint8_t *data;
+    std::uint16_t len;
+};
+inline StoreBytes store_bytes(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    if (s == nullptr || s->len == 0) return {nullptr, 0};
+    return {s->bytes, s->len};
+}
 
 // The kind of the string a handle names (Kind::Free when it names none).
 Kind store_kind(HostString h) noexcept;
@@ -56,11 +104,26 @@ Kind store_kind(HostString h) noexcept;
 // True when the page named by a handle's high half exists.
 bool store_page_exists(HostString h) noexcept;
 
-// Strings alive: variables and temporaries not yet ended.
+// Strings alive: variables and temporaries not yet ended, over all threads. Exact
+// whenever no other thread is making or ending a string at the same moment.
 std::size_t store_live_count() noexcept;
 
 // Pages made so far. Pages whose strings have all ended are taken up again before a new
 // one is made, so this stays bounded by the strings alive at once.
 std::uint32_t store_page_count() noexcept;
+
+// Bytes of slot tables that the store holds: the chunks of slots in use or waiting out
+// the reuse delay. Chunks whose strings have all ended give their memory back, so this
+// follows the strings alive, not the pages they lie in.
+std::size_t store_slot_bytes() noexcept;
+
+// Puts the store back as it was before its first string: no page, the first handle issued
+// again. Only while no string is alive and no other thread uses the store; false, with
+// nothing changed, while a string is alive.
+bool store_reset() noexcept;
+
+// For tests: at most `pages` pages may exist from now on (the store's own limit, 65535,
+// when 0 or above it), so that running out of pages can be arranged.
+void store_limit_pages(std::uint32_t pages) noexcept;
 
 }  // namespace tallow::host

@@ -14,6 +14,13 @@ constexpr std::array<TallowFault, 5> kServices = {TALLOW_FAULT_MEM_ALLOC, TALLOW
 // Calls left before the armed call of each service; 0 means disarmed.
 thread_local std::array<unsigned, kServices.size()> countdown{};
 
+// Recounts the armed services after a change of `countdown`.
+void recount() noexcept {
+    unsigned n = 0;
+    for (unsigned left : countdown) n += left != 0 ? 1 : 0;
+    armed_faults = n;
+}
+
 // The countdown slot of a service, or nullptr for a value that names none.
 unsigned *slot_of(TallowFault service) noexcept {
     for (std::size_t i = 0; i < kServices.size(); ++i)
@@ -23,16 +30,24 @@ unsigned *slot_of(TallowFault service) noexcept {
 
 }  // namespace
 
-bool fault_due(TallowFault service) noexcept {
+thread_local constinit unsigned armed_faults = 0;
+
+bool fault_counted(TallowFault service) noexcept {
     unsigned *left = slot_of(service);
     if (left == nullptr || *left == 0) return false;
-    return --*left == 0;
+    if (--*left != 0) return false;
+    recount();
+    return true;
 }
 
 }  // namespace tallow::platform
 
 extern "C" void tallow_fail_call(enum TallowFault service, unsigned nth) {
     if (unsigned *left = tallow::platform::slot_of(service)) *left = nth;
+    tallow::platform::recount();
 }
 
-extern "C" void tallow_fail_clear(void) { tallow::platform::countdown.fill(0); }
+extern "C" void tallow_fail_clear(void) {
+    tallow::platform::countdown.fill(0);
+    tallow::platform::armed_faults = 0;
+}

@@ -1,15 +1,14 @@
-// Global memory blocks over the C heap, with a registry of the program's host blocks
-// so that an address can be traced to the block that holds it.
+// Global memory blocks over the C heap; the program's host blocks are entered in the
+// registry so that an address can be traced to the block that holds it.
 #include "platform/global_memory.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 
 #include "platform/faults.h"
+#include "platform/host_block_registry.h"
 #include "tallow11/tallow11.h"
 
 namespace tallow::platform {
@@ -26,11 +25,6 @@ constexpr std::size_t kMaxBlock = std::size_t{16} << 20;
 constexpr std::size_t kMaxHostBlock = 65536;
 
 std::atomic<std::size_t> live_blocks{0};
-
-// Host blocks by the address of their first byte. Looked up for every host-record
-// check, changed only by tallow_block_new and tallow_block_free.
-std::mutex host_mutex;
-std::map<std::uintptr_t, MemBlock *> host_blocks;
 
 // A block of `size` bytes (at least one byte is reserved so that every block has an
 // address), or nullptr when memory runs out.
@@ -77,15 +71,7 @@ void global_free(MemHandle block) noexcept {
     live_blocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-MemHandle global_handle(const void *address) noexcept {
-    auto where = reinterpret_cast<std::uintptr_t>(address);
-    std::lock_guard<std::mutex> guard(host_mutex);
-    auto next = host_blocks.upper_bound(where);
-    if (next == host_blocks.begin()) return nullptr;
-    MemBlock *block = std::prev(next)->second;
-    auto base = reinterpret_cast<std::uintptr_t>(block->data);
-    return where - base < block->size ? block : nullptr;
-}
+MemHandle global_handle(const void *address) noexcept { return registry_find(address); }
 
 std::size_t global_size(MemHandle block) noexcept { return block == nullptr ? 0 : block->size; }
 
@@ -101,10 +87,7 @@ extern "C" void *tallow_block_new(size_t size) {
     if (size == 0 || size > tallow::platform::kMaxHostBlock) return nullptr;
     MemBlock *block = tallow::platform::make_block(size, true);
     if (block == nullptr) return nullptr;
-    try {
-        std::lock_guard<std::mutex> guard(tallow::platform::host_mutex);
-        tallow::platform::host_blocks.emplace(reinterpret_cast<std::uintptr_t>(block->data), block);
-    } catch (...) {
+    if (!tallow::platform::registry_add(block, block->data, size)) {
         tallow::platform::end_block(block);
         return nullptr;
     }
@@ -113,13 +96,5 @@ extern "C" void *tallow_block_new(size_t size) {
 
 extern "C" void tallow_block_free(void *address) {
     if (address == nullptr) return;
-    MemBlock *block = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(tallow::platform::host_mutex);
-        auto found = tallow::platform::host_blocks.find(reinterpret_cast<std::uintptr_t>(address));
-        if (found == tallow::platform::host_blocks.end()) return;
-        block = found->second;
-        tallow::platform::host_blocks.erase(found);
-    }
-    tallow::platform::end_block(block);
+    if (MemBlock *block = tallow::platform::registry_remove(address)) tallow::platform::end_block(block);
 }

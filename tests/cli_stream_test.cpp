@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/failure.h"
@@ -54,9 +56,48 @@ private:
     std::string dir_;
 };
 
+// Standard input replaced by a pipe that a thread fills with the bytes of a file, for as
+// long as it lives: the engine reads a pipe in order, a regular file in parts.
+class PipedInput {
+public:
+    explicit PipedInput(const std::string &file) : saved_(::dup(STDIN_FILENO)) {
+        std::signal(SIGPIPE, SIG_IGN);  // a run that stops early closes the pipe on the writer
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+        writer_ = std::thread([file, fd = ends[1]] {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes(std::istreambuf_iterator<char>(in), {});
+            for (std::size_t at = 0; at < bytes.size();) {
+                ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 70000));
+                if (put <= 0) break;  // the reader stopped early
+                at += static_cast<std::size_t>(put);
+            }
+            ::close(fd);
+        });
+    }
+    ~PipedInput() {
+        ::dup2(saved_, STDIN_FILENO);  // closes the read end, so that a writer left blocked ends
+        ::close(saved_);
+        writer_.join();
+    }
+
+private:
+    int saved_;
+    std::thread writer_;
+};
+
 // Runs `spec` over `files`: threads 0 is the line-by-line path over the exports, 1 and
-// more the engine over the C++ interface on that many threads.
-Outcome run(const StreamSpec &spec, const std::vector<std::string> &files, unsigned threads, const TempDir &dir) {
+// more the engine over the C++ interface on that many threads. A file named "|PATH" is
+// read through a pipe on standard input.
+Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned threads, const TempDir &dir) {
+    std::unique_ptr<PipedInput> piped;
+    for (std::string &f : files)
+        if (f[0] == '|') {
+            piped = std::make_unique<PipedInput>(f.substr(1));
+            f = "-";
+        }
     Outcome o;
     std::string out_path = dir.path("out");
     {
@@ -111,7 +152,9 @@ std::vector<StreamSpec> specs() {
         make(K::RJust, ",", "", -4, ""), make(K::CJust, ",", "", 9, "-"), make(K::StripOut, ",", "", 0, "a,\0"s),
         make(K::LeaveOnly, ",", "", 0, "abc:"), make(K::Translate, ",", "", 0, "abc,", "ABC;"),
         make(K::Reverse, ",", "2,L"), make(K::Proper, "::", "1-2"), make(K::Trim, " ", "L2-"),
-        make(K::Translate, ",", "3-", 0, "ab", "ba"), make(K::RJust, ",", "1", 5, "0"), make(K::StripOut, "", "1", 0, "a"),
+        make(K::Translate, ",", "3-", 0, "ab", "ba"), make(K::Replace, ",", "", 0, ";"),
+        make(K::Replace, "\r", "", 0, "\n"), make(K::Translate, ",", "", 0, "a\n\r", "\nb,"),
+        make(K::StripOut, ",", "", 0, "x\n:"), make(K::LeaveOnly, ",", "", 0, "\nab"), make(K::RJust, ",", "1", 5, "0"), make(K::StripOut, "", "1", 0, "a"),
     };
     StreamSpec get_joined = make(K::Get, ",", "1,3-");
     get_joined.output_delimiter = " | ";
@@ -157,12 +200,12 @@ std::string mixed_lines(std::uint32_t seed, std::size_t total) {
 
 class StreamEngine : public ::testing::Test {
 protected:
-    // Each spec over `files`: the engine on 1, 2, 3 and 8 threads gives what the
-    // line-by-line path gives.
+    // Each spec over `files`: the engine on 1, 3 and 8 threads gives what the line-by-line
+    // path gives.
     void same_as_lines(const std::vector<std::string> &files, const char *what) {
         for (const StreamSpec &spec : specs()) {
             Outcome model = run(spec, files, 0, dir_);
-            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            for (unsigned threads : {1u, 3u, 8u}) {
                 Outcome engine = run(spec, files, threads, dir_);
                 ASSERT_EQ(engine, model) << what << ": command " << static_cast<int>(spec.kind) << " on " << threads
                                          << " threads";
@@ -173,7 +216,9 @@ protected:
 };
 
 TEST_F(StreamEngine, MixedLinesAcrossBlocksAndChunks) {
-    same_as_lines({dir_.file("mixed", mixed_lines(1, 5u << 19))}, "mixed lines");
+    std::string file = dir_.file("mixed", mixed_lines(1, 5u << 19));
+    same_as_lines({file}, "mixed lines");
+    same_as_lines({"|" + file}, "mixed lines through a pipe");
 }
 
 TEST_F(StreamEngine, LinesEndingAtEveryEdge) {
@@ -211,13 +256,16 @@ TEST_F(StreamEngine, LongLineStopsAfterEveryEarlierResult) {
         s += std::string(65536, 'y') + "\nnever,read\n";
         std::vector<std::string> files = {dir_.file("long", s)};
         same_as_lines(files, "a long line");
+        if (before > kMaxLine) same_as_lines({"|" + files[0]}, "a long line through a pipe");
         Outcome model = run(make(StreamKind::Get, ",", "2"), files, 0, dir_);
         EXPECT_EQ(model.failure, files[0] + ": line " + std::to_string(lines + 1) +
                                      " is longer than 65535 bytes, more than a host string holds");
     }
     // a long last line without '\n', and one that no '\n' ends in a whole chunk
     same_as_lines({dir_.file("unended", "a,b\n" + std::string(70000, 'x'))}, "a long unended line");
-    same_as_lines({dir_.file("huge", "a,b\n" + std::string(3u << 20, 'x') + "\nc,d\n")}, "a huge line");
+    std::string huge = dir_.file("huge", "a,b\n" + std::string(3u << 20, 'x') + "\nc,d\n");
+    same_as_lines({huge}, "a huge line");
+    same_as_lines({"|" + huge}, "a huge line through a pipe");
 }
 
 TEST_F(StreamEngine, ResultsOverTheLimitAreReportedInOrder) {

@@ -99,7 +99,7 @@ TEST(ExportTable, SharedLibraryExportsExactlyTheTableAndTheHostFunctions) {
     std::set<std::string> expected = {"tallow_str_new",  "tallow_str_assign", "tallow_str_run",
                                       "tallow_str_free", "tallow_str_len",    "tallow_str_data",
                                       "tallow_str_count", "tallow_block_new", "tallow_block_free",
-                                      "tallow_fail_call", "tallow_fail_clear", "tallow_result_text",
+                                      "tallow_fail_call", "tallow_fail_clear", "tallow_store_reset", "tallow_result_text",
                                       "tallow_version"};
     for (const auto &e : frame::export_table()) expected.insert(e.name);
     std::set<std::string> actual = shared_library_symbols();

@@ -1,5 +1,8 @@
 // The platform layer: global memory blocks, host blocks and number formatting.
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/format_number.h"
 #include "platform/global_memory.h"
@@ -81,6 +84,99 @@ TEST_F(Platform, HostBlockSizes) {
     void *program_own = tallow_block_new(8);  // the program's call is never failed
     EXPECT_NE(program_own, nullptr);
     tallow_block_free(program_own);
+}
+
+TEST_F(Platform, BlocksThatCannotBeMadeTakeNothing) {
+    std::size_t before = global_live_count();
+    EXPECT_EQ(global_alloc(kMemMoveable, (std::size_t{16} << 20) + 1), nullptr);
+    {
+        ScopedBlock block(kMemMoveable, std::size_t{1} << 30);
+        EXPECT_FALSE(block);
+        ScopedLock lock(block.get());
+        EXPECT_FALSE(lock);
+    }
+    tallow_fail_call(TALLOW_FAULT_MEM_ALLOC, 1);
+    {
+        ScopedBlock block(kMemMoveable, 8);
+        EXPECT_FALSE(block);
+    }
+    EXPECT_EQ(global_live_count(), before);
+}
+
+// Many host blocks of sizes around the registry's 4 KiB units and up to the largest:
+// every byte of each is found in it, bytes just outside are not (unless another block
+// lies there), and ended blocks are no longer found while the others still are.
+TEST_F(Platform, HostBlocksAmongManyAreFoundByEveryAddressInside) {
+    const std::size_t sizes[] = {1, 7, 100, 4095, 4096, 4097, 9000, 65535, 65536};
+    std::vector<std::uint8_t *> blocks;
+    for (int i = 0; i < 600; ++i) {
+        auto *b = static_cast<std::uint8_t *>(tallow_block_new(sizes[static_cast<std::size_t>(i) % std::size(sizes)]));
+        ASSERT_NE(b, nullptr);
+        blocks.push_back(b);
+    }
+    auto check = [&](std::size_t i, bool alive) {
+        std::uint8_t *b = blocks[i];
+        std::size_t size = sizes[i % std::size(sizes)];
+        MemHandle h = global_handle(b);
+        if (!alive) {
+            EXPECT_TRUE(h == nullptr || global_base(h) != b) << "block " << i << " was ended";
+            return;
+        }
+        ASSERT_NE(h, nullptr) << "block " << i;
+        EXPECT_EQ(global_base(h), b);
+        EXPECT_EQ(global_size(h), size);
+        for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) EXPECT_EQ(global_handle(b + at), h) << i << "+" << at;
+        for (const std::uint8_t *outside : {b - 1, b + size}) {
+            MemHandle other = global_handle(outside);
+            EXPECT_NE(other, h);
+            if (other != nullptr) {
+                EXPECT_LT(static_cast<std::size_t>(outside - global_base(other)), global_size(other));
+            }
+        }
+    };
+    for (std::size_t i = 0; i < blocks.size(); ++i) check(i, true);
+    for (std::size_t i = 0; i < blocks.size(); i += 2) tallow_block_free(blocks[i]);
+    for (std::size_t i = 0; i < blocks.size(); ++i) check(i, i % 2 == 1);
+    for (std::size_t i = 1; i < blocks.size(); i += 2) {
+        tallow_block_free(blocks[i] + 1);  // not a block's start: ignored
+        EXPECT_NE(global_handle(blocks[i]), nullptr);
+        tallow_block_free(blocks[i]);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) check(i, false);
+}
+
+// Look-ups take no lock: threads that look up their own blocks find them, and never an
+// ended one, while other threads make and end blocks all the time.
+TEST(PlatformThreads, HostBlockLookUpsWhileOtherThreadsMakeAndEndBlocks) {
+    auto *kept = static_cast<std::uint8_t *>(tallow_block_new(300));
+    ASSERT_NE(kept, nullptr);
+    MemHandle kept_handle = global_handle(kept);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 3000; ++i) {
+                std::size_t size = 1 + static_cast<std::size_t>((i * 7919 + t * 104729) % 65536);
+                auto *b = static_cast<std::uint8_t *>(tallow_block_new(size));
+                ASSERT_NE(b, nullptr);
+                MemHandle h = global_handle(b + size - 1);
+                ASSERT_NE(h, nullptr);
+                EXPECT_EQ(global_base(h), b);
+                b[size - 1] = 1;
+                tallow_block_free(b);
+            }
+        });
+    threads.emplace_back([&] {
+        int on_stack = 0;
+        while (!done.load()) {
+            EXPECT_EQ(global_handle(kept + 299), kept_handle);
+            EXPECT_EQ(global_handle(&on_stack), nullptr);
+        }
+    });
+    for (std::size_t t = 0; t < 4; ++t) threads[t].join();
+    done.store(true);
+    threads.back().join();
+    tallow_block_free(kept);
 }
 
 TEST(FormatNumber, FormatsLikePercentD) {

@@ -2,9 +2,11 @@
 // string then (freed, or never issued) reads as empty for the whole call, even when the
 // store issues its slot as the export's own temporary meanwhile; before, such an
 // argument read the temporary's bytes once the temporary was made.
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/string_store.h"
 #include "support.h"
 
 namespace tallow {
@@ -14,30 +16,46 @@ using test::take;
 using test::Var;
 
 // Brings the embedded store to where its next single string takes a handle chosen here:
-// a freed one or a never-issued one. It follows the store's reuse rule: ended slots wait
-// in a queue, oldest first, and are issued again only while more than the reuse delay
-// (4096) wait; otherwise strings come from the bump pointer. The strings made on the way
-// are held, and ended with this object.
+// a freed one or a never-issued one. It follows the store's issuing rule: a thread's
+// strings take the slots of its current chunk of 256 in order; a chunk whose strings have
+// all ended is issued again, from its first slot, once it has waited behind others; fresh
+// chunks of a new page hold slots never issued. The strings made on the way are held, and
+// ended with this object.
 class NextHandle {
 public:
     enum class Kind { Freed, NeverIssued };
 
     explicit NextHandle(Kind kind) {
-        constexpr std::size_t kBatch = 4098;  // the reuse delay and two more
-        std::vector<HostString> batch;
-        for (std::size_t i = 0; i < kBatch; ++i) batch.push_back(tallow_str_new(nullptr, 0));
-        for (HostString h : batch) tallow_str_free(h);
-        // Whatever waited before is issued first, then the batch in order: once batch[0]
-        // is taken, exactly batch[1..] wait, more than the delay.
-        for (std::size_t i = 0; i < (1u << 24) && (held_.empty() || held_.back() != batch[0]); ++i) hold();
+        constexpr std::size_t kLimit = std::size_t{1} << 22;
         if (kind == Kind::Freed) {
-            next_ = batch[1];
+            // A batch of ended strings; once the first slot of one of their chunks is taken
+            // again, the next string takes its second slot, ended with the batch.
+            constexpr std::size_t kBatch = 256 * 40;
+            std::set<HostString> batch;
+            std::vector<HostString> made;
+            for (std::size_t i = 0; i < kBatch; ++i) made.push_back(tallow_str_new(nullptr, 0));
+            for (HostString h : made) {
+                batch.insert(h);
+                tallow_str_free(h);
+            }
+            for (std::size_t i = 0; i < kLimit; ++i) {
+                HostString h = hold();
+                if (batch.count(h) != 0 && slot_in_chunk(h) == 0 && batch.count(h + 2) != 0) {
+                    next_ = h + 2;
+                    return;
+                }
+            }
             return;
         }
-        hold();  // batch[1]: the queue is down to the delay, strings come from the bump pointer
-        while ((hold() & 0xFFFF) == 0xFFFE) {
+        // A slot of a page made meanwhile whose next slot lies in the same chunk.
+        std::uint32_t pages = host::store_page_count();
+        for (std::size_t i = 0; i < kLimit; ++i) {
+            HostString h = hold();
+            if ((h >> 16) > pages && slot_in_chunk(h) != 255) {
+                next_ = h + 2;
+                return;
+            }
         }
-        next_ = held_.back() + 2;
     }
     ~NextHandle() {
         for (HostString h : held_) tallow_str_free(h);
@@ -49,6 +67,7 @@ public:
 
 private:
     HostString hold() { return held_.emplace_back(tallow_str_new(nullptr, 0)); }
+    static std::uint32_t slot_in_chunk(HostString h) { return ((h & 0xFFFF) >> 1) % 256; }
 
     std::vector<HostString> held_;
     HostString next_ = 0;

@@ -31,7 +31,8 @@
  * their `record` variable, SS_FETCHITEM() those of its string `value`, and SS_FETCHALL()
  * those of the strings in a host record, but no function ends a variable. A *result* is a
  * new string that a function returns (every function declared to return a ::HostString):
- * it belongs to the program from then on. The program ends both kinds with
+ * it belongs to the program from then on, as do the strings that SS_FETCHALL() puts into
+ * the null string slots of a host record. The program ends both kinds with
  * tallow_str_free() when it is done with them; tallow_str_count() tells how many are
  * alive, for leak checks. A function that returns the null handle made nothing and there
  * is nothing to free, though freeing the null handle is harmless.
@@ -552,10 +553,11 @@ TALLOW_API HostString US_TRANSLATE(HostString s, HostString from_set, HostString
 TALLOW_API HostString  tallow_str_new(const void *bytes, size_t len);
 /** Replaces the bytes of a string.
  *  @param h a live string (a variable or a result).
- *  @param bytes the new bytes; they may lie inside `h` itself. NULL only with `len` 0.
+ *  @param bytes the new bytes; they may lie inside `h` itself. NULL for `len` zero bytes,
+ *  as in tallow_str_new().
  *  @param len their number.
  *  @return 0; non-zero, with `h` unchanged, for the null handle or a handle that names no
- *  string, `len` over 65535, `bytes` NULL with `len` above 0, or out of memory. */
+ *  string, `len` over 65535, or out of memory. */
 TALLOW_API int         tallow_str_assign(HostString h, const void *bytes, size_t len);
 /** Several empty string variables whose handles stand 2 apart in their low half: the
  *  strings behind one string slot of a host record (see @ref host_records).

@@ -1,0 +1,246 @@
+// tallow11.Template with its layout, and pack, unpack, get and set over the C++ interface.
+#include "record.h"
+
+#include <string>
+#include <vector>
+
+#include "bindings.h"
+#include "numbers.h"
+#include "values.h"
+
+namespace tallow::python {
+
+namespace {
+
+// The layout of one template as a read-only sequence of items, made item by item as
+// they are asked for (a template may describe millions).
+struct Layout {
+    std::shared_ptr<const tallow::Template> tmpl;
+};
+
+ItemType type_of(const tallow::LayoutItem &item) { return {item.type, item.fixed, item.width}; }
+
+const char *stop_name(tallow::TemplateStop stop) {
+    switch (stop) {
+    case tallow::TemplateStop::End: return "end";
+    case tallow::TemplateStop::BadCharacter: return "bad character";
+    case tallow::TemplateStop::PendingNumber: return "pending number";
+    }
+    return "end";
+}
+
+// The type of every item, in order, from the template's entries.
+std::vector<ItemType> item_types(const tallow::TemplateLayout &layout) {
+    std::vector<ItemType> types;
+    types.reserve(static_cast<std::size_t>(layout.items));
+    for (const tallow::LayoutEntry &entry : layout.entries) {
+        types.insert(types.end(), static_cast<std::size_t>(entry.items), ItemType{entry.type, entry.fixed, entry.width});
+    }
+    return types;
+}
+
+
+PyTemplate make_template(py::handle text) {
+    TextCall call("Template");
+    TextArg bytes = call.text(text, "template");
+    return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind()};
+}
+
+py::bytes pack(const PyTemplate &t, const py::args &values) {
+    const tallow::TemplateLayout &layout = t.tmpl->layout();
+    // a template that cannot be read to its end is refused as such, whatever the values
+    if (layout.stop != tallow::TemplateStop::End) return py::bytes(tallow::pack(*t.tmpl, {}));
+    if (values.size() != static_cast<std::size_t>(layout.items)) {
+        throw py::value_error("pack(): the template has " + std::to_string(layout.items) + " items, " +
+                              std::to_string(values.size()) + " values given");
+    }
+    std::vector<ItemType> types = item_types(layout);
+    std::vector<tallow::Value> converted;
+    converted.reserve(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        converted.push_back(to_value(values[i], types[i], "pack", static_cast<int>(i + 1)));
+    }
+    std::string record = tallow::pack(*t.tmpl, converted);
+    return py::bytes(record);
+}
+
+py::object get(const PyTemplate &t, py::handle record, py::handle n) {
+    TextArg bytes = binary_arg(record, "get", "record");
+    int item_no = read_int(n, "get", "n");
+    try {
+        return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind);
+    } catch (const std::out_of_range &) {
+        throw py::index_error("get(): the record holds no item " + std::to_string(item_no));
+    }
+}
+
+py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle value) {
+    TextArg bytes = binary_arg(record, "set", "record");
+    int item_no = read_int(n, "set", "n");
+    std::string changed(bytes.view());
+    if (item_no < 1 || item_no > t.tmpl->layout().items) {
+        // no such item, so no type to read the value by: the C++ interface answers for
+        // the template and the record as they are (an unusable template, or no item)
+        tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        throw py::index_error("set(): the template has no item " + std::to_string(item_no));
+    }
+    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no);
+    tallow::set_item(*t.tmpl, changed, item_no, converted);
+    return py::bytes(changed);
+}
+
+}  // namespace
+
+py::tuple unpack_record(const PyTemplate &t, std::string_view record) {
+    std::vector<tallow::Value> values = tallow::unpack(*t.tmpl, record);
+    py::tuple out(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) out[i] = from_value(values[i], t.kind);
+    return out;
+}
+
+void bind_record(py::module_ &m) {
+    py::class_<tallow::LayoutItem>(m, "ItemLayout", R"(ItemLayout
+
+One item of a template and the field of a host record that holds it: number and
+piece (from 1), type ("%", "&", "!", "#", "@" or "$"), fixed (a "$*n" string),
+width (n of "$*n", else 0), offset and size of its field in a host record (for
+a "$" item: of its 4-byte string slot), slot_string (a "$" item's string within
+its slot, from 0).)")
+        .def_readonly("number", &tallow::LayoutItem::number)
+        .def_readonly("piece", &tallow::LayoutItem::piece)
+        .def_property_readonly("type", [](const tallow::LayoutItem &i) { return std::string(1, i.type); })
+        .def_readonly("fixed", &tallow::LayoutItem::fixed)
+        .def_readonly("width", &tallow::LayoutItem::width)
+        .def_readonly("offset", &tallow::LayoutItem::offset)
+        .def_readonly("size", &tallow::LayoutItem::size)
+        .def_readonly("slot_string", &tallow::LayoutItem::slot_string)
+        .def("__eq__",
+             [](const tallow::LayoutItem &a, const tallow::LayoutItem &b) {
+                 return a.number == b.number && a.piece == b.piece && a.type == b.type && a.fixed == b.fixed &&
+                        a.width == b.width && a.offset == b.offset && a.size == b.size &&
+                        a.slot_string == b.slot_string;
+             })
+        .def("__repr__", [](const tallow::LayoutItem &i) {
+            return "ItemLayout(number=" + std::to_string(i.number) + ", piece=" + std::to_string(i.piece) +
+                   ", type='" + std::string(1, i.type) + "', fixed=" + (i.fixed ? "True" : "False") +
+                   ", width=" + std::to_string(i.width) + ", offset=" + std::to_string(i.offset) +
+                   ", size=" + std::to_string(i.size) + ", slot_string=" + std::to_string(i.slot_string) + ")";
+        });
+
+    py::class_<Layout>(m, "Layout", R"(Layout
+
+The items of a template, a sequence of ItemLayout (layout[0] is item 1), with
+host_record_size (bytes of the host record the items fill), record_size (bytes
+of the template's empty record string), stop ("end", "bad character" or
+"pending number": why reading the template stopped) and stop_offset (where).)")
+        .def("__len__", [](const Layout &l) { return static_cast<std::size_t>(l.tmpl->layout().items); })
+        .def("__getitem__",
+             [](const Layout &l, py::handle index) {
+                 long long items = l.tmpl->layout().items;
+                 long long i = read_integer(index, "Layout", "index", LLONG_MIN / 2, LLONG_MAX / 2);
+                 if (i < 0) i += items;
+                 if (i < 0 || i >= items) throw py::index_error("layout index out of range");
+                 return l.tmpl->layout().item(static_cast<int>(i + 1));
+             })
+        .def_property_readonly("host_record_size", [](const Layout &l) { return l.tmpl->layout().host_record_size; })
+        .def_property_readonly("record_size", [](const Layout &l) { return l.tmpl->layout().record_size; })
+        .def_property_readonly("stop", [](const Layout &l) { return stop_name(l.tmpl->layout().stop); })
+        .def_property_readonly("stop_offset", [](const Layout &l) { return l.tmpl->layout().stop_offset; })
+        .def("__repr__", [](const Layout &l) {
+            const tallow::TemplateLayout &layout = l.tmpl->layout();
+            return "<Layout of " + std::to_string(layout.items) + " items, host record " +
+                   std::to_string(layout.host_record_size) + " bytes, stop '" + stop_name(layout.stop) + "' at " +
+                   std::to_string(layout.stop_offset) + ">";
+        });
+
+    py::class_<PyTemplate>(m, "Template", R"(Template(template)
+
+A template of type codes, read once: % 16-bit and & 32-bit integers (int),
+! single and # double reals (float), @ currency (decimal.Decimal, four places),
+$ a string and $*n a string of width n in a host record (str or bytes), with
+the prefixes Rn (n pieces), An (n items a piece) and Xn (ignored). The strings
+of its records come back as str when the template is a str (UTF-8 with
+surrogateescape), as bytes when it is bytes. Records are bytes.
+
+>>> t = tallow11.Template("%$*5$")
+>>> rec = t.pack(7, "AB", "hello")
+>>> rec.hex(" ")
+'07 00 02 00 41 42 05 00 68 65 6c 6c 6f'
+>>> t.unpack(rec)
+(7, 'AB   ', 'hello')
+>>> t.get(t.set(rec, 1, 42), 1)
+42)")
+        .def(py::init(&make_template), py::arg("template"))
+        .def_property_readonly("items", [](const PyTemplate &t) { return t.tmpl->items(); },
+                               "The number of items (a true count, not wrapped to 16 bits).")
+        .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
+                               "The number of pieces (a true count).")
+        .def(
+            "item_type",
+            [](const PyTemplate &t, py::handle n) { return t.tmpl->item_type(read_int(n, "item_type", "n")); },
+            py::arg("n"), R"(item_type(n) -> str
+
+The type text of item n: "%", "&", "!", "#", "@", "$" or "$*12"; "" when the
+template has no such item.
+
+>>> tallow11.Template("%$*12&").item_type(2)
+'$*12')")
+        .def_property_readonly("layout", [](const PyTemplate &t) { return Layout{t.tmpl}; },
+                               R"(The Layout: every item's type, width, offset and size in a host record.
+
+>>> tallow11.Template("%$*5$").layout[1]
+ItemLayout(number=2, piece=2, type='$', fixed=True, width=5, offset=2, size=5, slot_string=0))")
+        .def("pack", &pack, R"(pack(*values) -> bytes
+
+The record string of the values, one per item in template order (a slot "A3$"
+takes three strings), like struct.pack. Ints are range-checked (OverflowError),
+a "$*n" string may hold at most n bytes; trailing spaces of a "$*n" string are
+not stored.
+
+>>> tallow11.Template("%&").pack(1, -2)
+b'\x01\x00\xfe\xff\xff\xff')")
+        .def(
+            "unpack",
+            [](const PyTemplate &t, py::handle record) {
+                TextArg bytes = binary_arg(record, "unpack", "record");
+                return unpack_record(t, bytes.view());
+            },
+            py::arg("record"), R"(unpack(record) -> tuple
+
+The values of the record string, one per item; "$*n" strings padded with spaces
+to n. RecordError when the record is too short or damaged.
+
+>>> tallow11.Template("%@").unpack(b"\x07\x00\x40\xe2\x01\x00\x00\x00\x00\x00")
+(7, Decimal('12.3456')))")
+        .def("get", &get, py::arg("record"), py::arg("n"), R"(get(record, n) -> value
+
+Item n of the record string. IndexError when the record ends before it.
+
+>>> tallow11.Template("%$").get(b"\x07\x00\x02\x00hi", 2)
+'hi')")
+        .def("set", &set, py::arg("record"), py::arg("n"), py::arg("value"), R"(set(record, n, value) -> bytes
+
+The record string with item n set to value; an empty record is first made the
+template's empty record.
+
+>>> tallow11.Template("%&").set(b"", 2, 5)
+b'\x00\x00\x05\x00\x00\x00')")
+        .def("iter_unpack", &iter_unpack, py::arg("data"), R"(iter_unpack(data) -> iterator of tuples
+
+The values of each record of a stream: records one after another, each preceded
+by its length as a 16-bit little-endian word (the layout pack_stream makes).
+Records are delivered until the first that is damaged or cut short, which
+raises a ValueError (RecordError for a record that does not unpack) naming the
+record's offset in the stream.
+
+>>> t = tallow11.Template("%")
+>>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
+[(1,), (2,)])")
+        .def("__repr__", [](const PyTemplate &t) {
+            return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + ")";
+        })
+        .def(py::pickle([](const PyTemplate &t) { return py::make_tuple(make_text(t.kind, t.tmpl->bytes())); },
+                        [](const py::tuple &state) { return make_template(state[0]); }));
+}
+
+}  // namespace tallow::python
