@@ -231,6 +231,7 @@ struct Slot {
     // what to answer
     std::uint64_t begin = 0;  // a regular file: where the part begins
     std::unique_ptr<char[]> bytes;  // the part's bytes (a pipe: filled by the reader)
+    std::size_t room = 0;           // the bytes it has room for
     std::size_t n = 0;
     bool ends = false;  // a pipe: the input ends with these bytes
     // what answering gave
@@ -248,7 +249,7 @@ void answer_part(const InputFile &in, LineOp &op, Slot &slot) {
     const std::uint64_t begin = slot.begin;
     const std::size_t back = begin == 0 ? 0 : 1;
     const std::size_t want = back + kChunk + kMaxLine + 1;
-    long got = in.read_at(slot.bytes.get(), want, begin - back);
+    long got = in.read_at(slot.bytes.get(), std::min<std::uint64_t>(want, slot.room), begin - back);
     if (got < 0) {
         slot.read_error = errno;
         return;
@@ -286,7 +287,13 @@ void answer_chunk(LineOp &op, Slot &slot) {
 class PartPool {
 public:
     PartPool(const OpFactory &make_op, const InputFile &in, unsigned threads) : in_(in), slots_(2 * threads) {
-        for (Slot &s : slots_) s.bytes.reset(new char[1 + kChunk + kMaxLine + 1]);
+        // a part of a regular file is read with one byte before it and a line after it
+        std::size_t room = 1 + kChunk + kMaxLine + 1;
+        if (in.regular() && in.size() + 2 < room) room = static_cast<std::size_t>(in.size()) + 2;
+        for (Slot &s : slots_) {
+            s.bytes.reset(new char[room]);
+            s.room = room;
+        }
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, &make_op] { work(make_op); });
     }
     ~PartPool() {
