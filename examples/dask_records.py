@@ -187,6 +187,12 @@ def decode_piece(kind, path, cuts, k, columns, task=decode_partition):
     return task(kind, path, cuts[k], cuts[k + 1], columns)
 
 
+def parts_per_file(folder, workers, per_worker=3):
+    """Partitions a file so that the archive makes about `per_worker` tasks a worker."""
+    files = sum(1 for p in Path(folder).iterdir() if p.suffix in (".rec", ".csv"))
+    return max(1, -(-per_worker * workers // max(1, files)))
+
+
 def run_on_cluster(client, folder, columns, parts_per_file, task=decode_partition):
     """The archive cut into `parts_per_file` partitions a file, one task each on the
     cluster; the results gathered in partition order. A record stream's boundaries are
@@ -234,7 +240,7 @@ def main(argv=None):
     run.add_argument("archive")
     run.add_argument("--workers", type=int, default=2)
     run.add_argument("--columns", default="2,3")
-    run.add_argument("--parts", type=int, default=0, help="partitions a file (default: 2 per worker)")
+    run.add_argument("--parts", type=int, default=0, help="partitions a file (default: 3 tasks a worker)")
     check = sub.add_parser("check", help="a small archive on a cluster and in-process; must agree")
     check.add_argument("--workers", type=int, default=2)
     check.add_argument("--rows", type=int, default=4000)
@@ -249,7 +255,8 @@ def main(argv=None):
         cluster, client = start_cluster(args.workers)
         with cluster, client:
             started = time.perf_counter()
-            results, parts = run_on_cluster(client, args.archive, columns, args.parts or 2 * args.workers)
+            results, parts = run_on_cluster(client, args.archive, columns,
+                                            args.parts or parts_per_file(args.archive, args.workers))
             combined = combine(results)
             took = time.perf_counter() - started
         print(f"{parts} partitions on {args.workers} workers in {took:.2f} s: {len(combined['ids'])} records, "
