@@ -49,10 +49,10 @@ void BM_Line(benchmark::State &state, HostString (*op)(const Line &)) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.text.size()));
 }
 
-BENCHMARK_CAPTURE(BM_Line, GetField, get_middle)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_Line, PutField, put_middle)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_Line, ReplaceDelimiters, commas_to_tabs)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_Line, ReplaceDelimitersWider, commas_to_bars)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_Line, GetField, get_middle)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_Line, PutField, put_middle)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_Line, ReplaceDelimiters, commas_to_tabs)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_Line, ReplaceDelimitersWider, commas_to_bars)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
 
 // The same operations through the C++ interface.
 std::string_view cpp_get_middle(const Line &l) { return tallow::field(l.text, ",", l.middle); }
@@ -71,9 +71,9 @@ void BM_LineCpp(benchmark::State &state, Result (*op)(const Line &)) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.text.size()));
 }
 
-BENCHMARK_CAPTURE(BM_LineCpp, GetField, cpp_get_middle)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_LineCpp, PutField, cpp_put_middle)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_LineCpp, ReplaceDelimiters, cpp_commas_to_tabs)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_CAPTURE(BM_LineCpp, ReplaceDelimitersWider, cpp_commas_to_bars)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, GetField, cpp_get_middle)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, PutField, cpp_put_middle)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, ReplaceDelimiters, cpp_commas_to_tabs)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(BM_LineCpp, ReplaceDelimitersWider, cpp_commas_to_bars)->Arg(8)->Arg(16)->Arg(256)->Arg(4096);
 
 }  // namespace

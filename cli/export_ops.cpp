@@ -184,7 +184,7 @@ private:
             tail = insert ? L - head - D : tail_after(F);
         } else {
             head = L;
-            fill = L == 0 ? F - 1 : F - static_cast<std::uint16_t>(dlms_->invoke()) - 2;
+            fill = static_cast<std::size_t>(L == 0 ? F - 1 : F - static_cast<std::uint16_t>(dlms_->invoke()) - 2);
         }
         std::size_t joins = (head != 0 ? 1 : 0) + (tail != 0 ? 1 : 0);
         return head + (fill + joins) * D + V + tail > kLongest;

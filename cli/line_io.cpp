@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/system_calls.h"
+
 namespace tallow::cli {
 
 LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
@@ -19,7 +21,7 @@ bool LineReader::fill() {
         start_ = 0;
     }
     for (;;) {
-        ssize_t got = ::read(fd_, buffer_.get() + end_, kCapacity - end_);
+        ssize_t got = sys::read(fd_, buffer_.get() + end_, kCapacity - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return true;
@@ -70,7 +72,7 @@ Output::~Output() { flush(); }
 
 void Output::write_all(const char *bytes, std::size_t len) {
     while (len > 0 && error_ == 0) {
-        ssize_t put = ::write(fd_, bytes, len);
+        ssize_t put = sys::write(fd_, bytes, len);
         if (put >= 0) {
             bytes += put;
             len -= static_cast<std::size_t>(put);

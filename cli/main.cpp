@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -25,6 +24,7 @@ int main(int argc, char **argv) {
     cli::add_record_commands(app);
     cli::add_template_commands(app);
     cli::add_export_commands(app);
+    cli::add_completion_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {
@@ -32,16 +32,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::ParseError &e) {
         std::cerr << "tallow: " << cli::parse_failure(app, e) << '\n';
         return cli::kExitUsage;
-    } catch (const cli::Failure &f) {
-        // an empty message: the command has said what went wrong as it went
-        if (!f.message.empty()) std::cerr << "tallow: " << f.message << '\n';
-        return f.status;
-    } catch (const std::bad_alloc &) {
-        std::cerr << "tallow: out of memory\n";
-        return cli::kExitUsage;
-    } catch (const std::exception &e) {
-        std::cerr << "tallow: " << e.what() << '\n';
-        return cli::kExitUsage;
+    } catch (...) {
+        return cli::report_current_exception(std::cerr);
     }
     return cli::kExitOk;
 }

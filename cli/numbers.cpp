@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "cli/failure.h"
 
@@ -39,7 +42,16 @@ Real parse_real(std::string_view text, std::string_view what, std::string_view t
     Real value{};
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || end != digits.data() + digits.size()) bad_number(text, what, expected);
-    if (error == std::errc::result_out_of_range) bad_number(text, what, std::string("out of range for a ") + std::string(type_name) + " real");
+    if (error == std::errc::result_out_of_range) {
+        // Too small or too large for the type: strtod's rounding, correct to the last bit,
+        // gives the nearest denormal or a zero of the text's sign for a tiny value, and
+        // an infinity for one beyond the largest finite value, which is refused.
+        std::string copy(digits);
+        Real rounded = std::is_same_v<Real, float> ? static_cast<Real>(std::strtof(copy.c_str(), nullptr))
+                                                   : static_cast<Real>(std::strtod(copy.c_str(), nullptr));
+        if (std::isinf(rounded)) bad_number(text, what, std::string("out of range for a ") + std::string(type_name) + " real");
+        return rounded;
+    }
     if (error != std::errc()) bad_number(text, what, expected);
     return value;
 }

@@ -13,7 +13,9 @@ std::int16_t parse_int16(std::string_view text, std::string_view what);
 std::int32_t parse_int32(std::string_view text, std::string_view what);
 
 // A decimal real (digits, point, exponent) or inf or nan, rounded to the nearest value
-// of the type; a finite text beyond the type's range is an error.
+// of the type as strtod rounds: a value too small for the type becomes the nearest
+// denormal, or a zero of its sign; a finite text beyond the largest finite value of the
+// type (one that rounds to an infinity) is an error.
 float parse_single(std::string_view text, std::string_view what);
 double parse_double(std::string_view text, std::string_view what);
 

@@ -23,7 +23,7 @@ std::string written(const CLI::App &at, const std::string &name) {
     for (const CLI::Option *o : at.get_options())
         if (o->check_name(name) || o->get_name() == name) opt = o;
     if (opt == nullptr) return name;
-    if (opt->get_positional()) return opt->get_type_name();
+    if (opt->get_positional()) return opt->get_type_name().empty() ? opt->get_name() : opt->get_type_name();
     std::string flag = !opt->get_snames().empty() ? "-" + opt->get_snames().front() : "--" + opt->get_lnames().front();
     return opt->get_type_name().empty() ? flag : flag + " " + opt->get_type_name();
 }

@@ -1,4 +1,4 @@
-// Record strings in and out: read whole from a file or standard input, written raw to
+// Record strings in and out: one read whole from a file or standard input, one written to
 // standard output or to a file.
 #pragma once
 
@@ -13,9 +13,7 @@ namespace tallow::cli {
 std::string read_record(const std::string &path);
 
 // Writes `bytes` to standard output when `path` is empty or "-", else to the file at
-// `path`, which is replaced only once all bytes are written (a new file is written beside
-// it and renamed over it), so that a failed write never leaves a half-written file. A link
-// is followed to the file it names; a device or a pipe is written into directly.
+// `path`, replaced only once all bytes are written (see OutputFile).
 void write_record(const std::string &path, std::string_view bytes);
 
 }  // namespace tallow::cli

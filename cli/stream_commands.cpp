@@ -142,13 +142,13 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
             g.output_option = sub->add_option("--output-delimiter", g.output_delimiter, "Join the fields with STR (default: the delimiter)")
                                   ->type_name("STR");
             break;
-        case Value: sub->add_option("value", g.value, "The new field's text")->type_name("VALUE")->required(); break;
-        case Search: sub->add_option("search", g.value, "The text to look for")->type_name("TEXT")->required(); break;
+        case Value: sub->add_option("VALUE", g.value, "The new field's text")->type_name("")->required(); break;
+        case Search: sub->add_option("TEXT", g.value, "The text to look for")->type_name("")->required(); break;
         case NewDelim: sub->add_option("-r,--new-delimiter", g.new_delimiter, "The delimiter put in place of each")->type_name("NEW")->required(); break;
-        case Set: sub->add_option("set", g.value, "The bytes of the set")->type_name("SET")->required(); break;
+        case Set: sub->add_option("SET", g.value, "The bytes of the set")->type_name("")->required(); break;
         case FromTo:
-            sub->add_option("from", g.from, "The bytes to replace")->type_name("FROM")->required();
-            sub->add_option("to", g.to, "Their replacements, as many bytes")->type_name("TO")->required();
+            sub->add_option("FROM", g.from, "The bytes to replace")->type_name("")->required();
+            sub->add_option("TO", g.to, "Their replacements, as many bytes")->type_name("")->required();
             break;
         case Width: sub->add_option("-w,--width", g.width, "The field width (a negative width counts as positive)")->type_name("WIDTH")->required(); break;
         case Fill: sub->add_option("-f,--fill", g.fill, "The fill byte: the first byte of FILL (default: a space)")->type_name("FILL"); break;
@@ -156,7 +156,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
     g.threads_option = sub->add_option("--threads", g.threads, "Split the lines over N threads (default: by the input's size)")->type_name("N");
-    sub->add_option("files", g.files, "Input files; - or none for standard input")->type_name("FILE...");
+    sub->add_option("FILE", g.files, "Input files; - or none for standard input")->type_name("");
 }
 
 // A string argument as its bytes, at most as long as a host string.

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/bound_call.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/layout_picture.h"
 #include "cli/line_io.h"
 #include "tallow11/tallow11.hpp"
 
@@ -88,6 +90,19 @@ void rows_from_queries(const std::string &tmpl, std::uint16_t items, std::uint16
     for (std::uint32_t i = 1; i <= items; ++i) rows[i - 1].type = type.text(i);
 }
 
+struct LayoutGiven {
+    bool escapes = false;
+    std::string tmpl;
+    std::optional<std::string> c_name;
+};
+
+void show_layout(const LayoutGiven &g) {
+    Template tmpl(argument_bytes(g.tmpl, g.escapes, "TEMPLATE"));
+    Output out(STDOUT_FILENO);
+    out.write(g.c_name ? layout_c_struct(tmpl, *g.c_name) : layout_picture(tmpl));
+    if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+}
+
 void info(const Given &g) {
     std::string tmpl = argument_bytes(g.tmpl, g.escapes, "TEMPLATE");
     std::uint16_t items = Query("SS_ITEMCOUNT", tmpl).count();
@@ -110,9 +125,9 @@ void info(const Given &g) {
 }  // namespace
 
 void add_template_commands(CLI::App &app) {
-    CLI::App *group = app.add_subcommand("template", "Templates: what a template describes");
+    CLI::App *group = app.add_subcommand("template", "Templates: what a template describes, and its layout");
     group->require_subcommand(1);
-    group->footer(example("tallow template info '%&$*10'", ""));
+    group->footer(example("tallow template layout '%&$*10'", ""));
     auto given = std::make_shared<Given>();
     CLI::App *sub = group->add_subcommand(
         "info", "Items, pieces, and each item's type, piece, the piece's first item and size (SS_ queries)");
@@ -120,6 +135,16 @@ void add_template_commands(CLI::App &app) {
     sub->add_option("template", given->tmpl, "The template, e.g. 'R3A2%&'")->type_name("TEMPLATE")->required();
     sub->footer(example("tallow template info 'R3A2%&'", ""));
     sub->callback([given] { info(*given); });
+
+    auto laid = std::make_shared<LayoutGiven>();
+    CLI::App *layout = group->add_subcommand(
+        "layout", "The host record (offset, size, type and items of each field and slot) and the record string of a template");
+    add_escapes_flag(layout, laid->escapes);
+    layout->add_option("template", laid->tmpl, "The template, e.g. '%$*5A2$'")->type_name("TEMPLATE")->required();
+    layout->add_option("--c", laid->c_name, "Print a C struct declaration of the host record named NAME instead")
+        ->type_name("NAME");
+    layout->footer(example("tallow template layout '%$*5A2$'\n  tallow template layout --c planet '%$*5A2$' > planet.h", ""));
+    layout->callback([laid] { show_layout(*laid); });
 }
 
 }  // namespace tallow::cli

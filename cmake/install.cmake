@@ -47,4 +47,8 @@ install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(TARGET tallow)
   install(TARGETS tallow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TARGET tallow_completion)  # where bash-completion finds it by the command's name
+    install(FILES ${PROJECT_BINARY_DIR}/cli/tallow.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tallow)
+  endif()
 endif()

@@ -61,11 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             int32_t inside = field_start, on_delim = at;
             if (bytes.size() > 0) require(DS_TELLFIELD(s, d, &inside) == n);
             require(DS_TELLFIELD(s, d, &on_delim) == -n);
+            // In short sources, every position of the field and of its delimiter.
+            for (int32_t p = field_start; source.size() <= 2048 && p < at + static_cast<int32_t>(delim.size()); ++p)
+                require(DS_TELLFIELD(s, d, &p) == (p < at ? n : -n));
             joined += delim;
             field_start = at + static_cast<int32_t>(delim.size());
         }
     }
     if (splits && walk) require(joined == source);
+    // The positions of the last field tell its number.
+    for (int32_t p = field_start; splits && walk && source.size() <= 2048 && p <= static_cast<int32_t>(source.size()); ++p)
+        require(DS_TELLFIELD(s, d, &p) == static_cast<int16_t>(count + 1));
 
     // One field number and one position of the fuzzer's choosing.
     HostString field = DS_GETFIELD(s, d, &field_no);

@@ -50,18 +50,22 @@ std::string replaced(const char *t, std::size_t n, const std::string &p, const s
 }
 
 // One variant on one placed text against the plain loop.
+// The pattern and the replacement lie in buffers of exactly their bytes too.
 void check(const fields::ScanVariant &scan, const char *t, std::size_t n, const std::string &p, std::size_t k,
            const std::string &with) {
     std::vector<std::size_t> found = occurrences(t, n, p);
     std::string expected = replaced(t, n, p, found, with);
+    auto pat = std::make_unique<char[]>(p.size()), by = std::make_unique<char[]>(with.size());
+    std::memcpy(pat.get(), p.data(), p.size());
+    if (!with.empty()) std::memcpy(by.get(), with.data(), with.size());
     auto out = std::make_unique<char[]>(expected.size());  // exactly the result's size
-    scan.replace(t, n, p.data(), p.size(), with.data(), with.size(), out.get());
+    scan.replace(t, n, pat.get(), p.size(), by.get(), with.size(), out.get());
     require(std::string(out.get(), expected.size()) == expected);
-    require(scan.find(t, n, p.data(), p.size()) == (found.empty() ? fields::npos : found[0]));
-    require(scan.count(t, n, p.data(), p.size()) == found.size());
+    require(scan.find(t, n, pat.get(), p.size()) == (found.empty() ? fields::npos : found[0]));
+    require(scan.count(t, n, pat.get(), p.size()) == found.size());
     for (std::size_t kth : {std::size_t{1}, std::size_t{2}, found.size(), found.size() + 1, k}) {
         if (kth == 0) continue;
-        require(scan.nth(t, n, p.data(), p.size(), kth) == (kth <= found.size() ? found[kth - 1] : fields::npos));
+        require(scan.nth(t, n, pat.get(), p.size(), kth) == (kth <= found.size() ? found[kth - 1] : fields::npos));
     }
 }
 

@@ -1,5 +1,5 @@
-// The seven host string services over the embedded store, and the run of new strings
-// behind one string slot. Calls made here come from the exports, so they are the ones
+// The host string services over the embedded store that change strings (the reading ones
+// are inline in the header), and the run of new strings behind one string slot. Calls made here come from the exports, so they are the ones
 // that failure arrangements count.
 #include "host/host_strings.h"
 
@@ -9,15 +9,6 @@
 namespace tallow {
 
 using host::Kind;
-
-std::uint16_t host_str_len(HostString h) noexcept { return host::store_len(h); }
-
-std::uint8_t *host_str_ptr(HostString h) noexcept { return host::store_data(h); }
-
-HostBytes host_bytes(HostString h) noexcept {
-    host::StoreBytes b = host::store_bytes(h);
-    return {b.data, b.len};
-}
 
 int host_str_assign(HostString *h, const void *bytes, std::uint16_t len) noexcept {
     if (platform::fault_due(TALLOW_FAULT_STR_ASSIGN)) return 1;

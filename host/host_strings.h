@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/string_store.h"
 #include "tallow11/tallow11.h"
 
 namespace tallow {
 
 // Length of a string; 0 for the null handle and for any handle that names no string.
-std::uint16_t host_str_len(HostString h) noexcept;
+inline std::uint16_t host_str_len(HostString h) noexcept { return host::store_len(h); }
 
 // The string's bytes; never nullptr for a non-empty string, nullptr for an empty one.
-std::uint8_t *host_str_ptr(HostString h) noexcept;
+inline std::uint8_t *host_str_ptr(HostString h) noexcept { return host::store_data(h); }
 
 // Makes the string named by *h hold exactly `len` bytes from `bytes`, which may lie
 // inside any host string, that one included. 0 on success; non-zero, with the string
@@ -53,7 +54,10 @@ struct HostBytes {
     std::uint16_t len;
 };
 
-HostBytes host_bytes(HostString h) noexcept;
+inline HostBytes host_bytes(HostString h) noexcept {
+    host::StoreBytes b = host::store_bytes(h);
+    return {b.data, b.len};
+}
 
 // A string argument as it stood when the call began. Its length is read once, when the
 // export takes the argument; view() fetches the bytes anew (after any service that may
@@ -70,10 +74,9 @@ public:
     // The bytes, valid until the next service that creates, changes or releases a string.
     std::string_view view() const noexcept {
         if (len_ == 0) return {};
-        const std::uint8_t *data = host_str_ptr(handle_);
-        std::uint16_t now = host_str_len(handle_);
-        if (data == nullptr) return {};
-        return {reinterpret_cast<const char *>(data), now < len_ ? now : len_};
+        HostBytes now = host_bytes(handle_);
+        if (now.data == nullptr) return {};
+        return {reinterpret_cast<const char *>(now.data), now.len < len_ ? now.len : len_};
     }
 
 private:

@@ -47,15 +47,13 @@
 #endif
 
 namespace tallow::host {
+
+std::atomic<detail::Slot *> detail::page_slots[65536] = {};
+
 namespace {
 
-struct Slot {
-    std::uint8_t *bytes;
-    std::uint32_t capacity;
-    std::uint16_t len;
-    Kind kind;  // Kind::Free in a slot of zero bytes: fresh pages and released chunks
-    std::uint8_t unused;
-};
+using detail::page_slots;
+using detail::Slot;
 static_assert(sizeof(Slot) == 16);
 
 constexpr std::uint32_t kChunkSlots = 256;
@@ -92,8 +90,7 @@ struct Page {
     std::uint32_t pooled = 0;              // chunks in the pool, under the mutex
 };
 
-// The slot tables by page, and the pages' chunk records; entries of page 0 stay null.
-std::atomic<Slot *> page_slots[kPages] = {};
+// The pages' chunk records; the entry of page 0 stays null.
 std::atomic<Page *> page_meta[kPages] = {};
 
 // Buffer size classes: 16 to 128 bytes in steps of 16, then four classes per doubling up
@@ -176,18 +173,7 @@ std::atomic<Lease *> &lease_entry(std::uint32_t id) noexcept {
     return page_meta[page_of_chunk(id)].load(std::memory_order_acquire)->leases[chunk_in_page(id)];
 }
 
-// The slot a handle names, or nullptr when the handle is odd or its page does not exist.
-[[gnu::always_inline]] inline Slot *slot_of(HostString h) noexcept {
-    if ((h & 1) != 0) return nullptr;
-    Slot *base = page_slots[h >> 16].load(std::memory_order_acquire);
-    return base == nullptr ? nullptr : base + ((h & 0xFFFF) >> 1);
-}
-
-// The live slot a handle names, or nullptr.
-[[gnu::always_inline]] inline Slot *live_slot(HostString h) noexcept {
-    Slot *s = slot_of(h);
-    return s != nullptr && s->kind != Kind::Free ? s : nullptr;
-}
+using detail::live_slot;
 
 // ---- buffers
 
@@ -698,22 +684,6 @@ void store_release(HostString h) noexcept {
     s->bytes = nullptr;
     s->capacity = 0;
     s->len = 0;
-}
-
-std::uint16_t store_len(HostString h) noexcept {
-    Slot *s = live_slot(h);
-    return s == nullptr ? 0 : s->len;
-}
-
-std::uint8_t *store_data(HostString h) noexcept {
-    Slot *s = live_slot(h);
-    return s == nullptr || s->len == 0 ? nullptr : s->bytes;
-}
-
-StoreBytes store_bytes(HostString h) noexcept {
-    Slot *s = live_slot(h);
-    if (s == nullptr || s->len == 0) return {nullptr, 0};
-    return {s->bytes, s->len};
 }
 
 Kind store_kind(HostString h) noexcept {

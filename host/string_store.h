@@ -13,6 +13,7 @@
 // the one that made it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,17 +49,54 @@ bool store_assign(HostString h, const void *bytes, std::size_t len) noexcept;
 // Releases a live string's bytes; it stays alive and reads as empty.
 void store_release(HostString h) noexcept;
 
+// The reading side of the store, inline because every export reads its arguments
+// through it: a slot of a page's table, found from the handle alone.
+namespace detail {
+
+struct Slot {
+    std::uint8_t *bytes;
+    std::uint32_t capacity;
+    std::uint16_t len;
+    Kind kind;  // Kind::Free in a slot of zero bytes: fresh pages and released chunks
+    std::uint8_t unused;
+};
+
+// The slot tables by page; the entry of page 0, and of pages not made, is null.
+extern std::atomic<Slot *> page_slots[65536];
+
+// The live slot a handle names, or nullptr when the handle is odd, its page does not
+// exist or its slot is free.
+inline Slot *live_slot(HostString h) noexcept {
+    if ((h & 1) != 0) return nullptr;
+    Slot *base = page_slots[h >> 16].load(std::memory_order_acquire);
+    if (base == nullptr) return nullptr;
+    Slot *s = base + ((h & 0xFFFF) >> 1);
+    return s->kind != Kind::Free ? s : nullptr;
+}
+
+}  // namespace detail
+
 // Length and bytes of a string; 0 and nullptr for an empty string or a handle that
 // names none. The pointer is valid until the string is next changed or ended.
-std::uint16_t store_len(HostString h) noexcept;
-std::uint8_t *store_data(HostString h) noexcept;
+inline std::uint16_t store_len(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    return s == nullptr ? 0 : s->len;
+}
+inline std::uint8_t *store_data(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    return s == nullptr || s->len == 0 ? nullptr : s->bytes;
+}
 
 // Both at once: the bytes (nullptr when empty) and the length.
 struct StoreBytes {
     const std::uint8_t *data;
     std::uint16_t len;
 };
-StoreBytes store_bytes(HostString h) noexcept;
+inline StoreBytes store_bytes(HostString h) noexcept {
+    detail::Slot *s = detail::live_slot(h);
+    if (s == nullptr || s->len == 0) return {nullptr, 0};
+    return {s->bytes, s->len};
+}
 
 // The kind of the string a handle names (Kind::Free when it names none).
 Kind store_kind(HostString h) noexcept;

@@ -232,7 +232,7 @@ std::string pack(const Template &tmpl, const std::vector<Value> &values) {
     if (plan.result != record::kOk) throw RecordError(plan.result);
     if (plan.size > kMaxRecordString) throw std::length_error("tallow::pack: a record string longer than 65535 bytes");
     std::string out(plan.size, '\0');
-    record::pack_write(cut, area, slots, {reinterpret_cast<std::uint8_t *>(out.data()), out.size()});
+    record::pack_write(plan, area, slots, {reinterpret_cast<std::uint8_t *>(out.data()), out.size()});
     return out;
 }
 

@@ -12,8 +12,10 @@ bool segment_unusable(const void *address) noexcept { return platform::global_ha
 bool segment_unusable(HostString h) noexcept { return !host::store_page_exists(h); }
 
 std::int16_t host_record_area(const void *host_record, HostArea *area) noexcept {
-    if (segment_unusable(host_record)) return kBadHostRecord;
+    // One look-up of the block: the check that the address is usable and the block
+    // whose size and base give the limit.
     platform::MemHandle block = platform::global_handle(host_record);
+    if (block == nullptr) return kBadHostRecord;
     std::size_t size = platform::global_size(block);
     if (size == 0) return kBadHostRecord;  // an empty block holds no record
     std::uint8_t *base = platform::global_base(block);

@@ -43,7 +43,7 @@ std::int16_t pack_host_record(const void *host_record, const TemplateCopy &tmpl,
         write_length_word(lock.data(), static_cast<std::uint16_t>(plan.size));
         // The host strings cannot change between the passes unless the program breaks the
         // rule of one thread per string; then the record string would not be whole.
-        if (pack_write(tmpl.view(), area, slots, {lock.data() + 2, plan.size}) != plan.size) return kNoMemory;
+        if (pack_write(plan, area, slots, {lock.data() + 2, plan.size}) != plan.size) return kNoMemory;
     }
     *buffer = std::move(block);
     return kOk;

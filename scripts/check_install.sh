@@ -21,6 +21,15 @@ for path in "$libdir/libtallow11.a" "$libdir/libtallow11.so" "$libdir/libtallow1
             "$prefix/include/tallow11/testing.h" "$prefix/bin/tallow" "$prefix/share/man/man1/tallow.1"; do
   [ -e "$path" ] || missing+=("${path#"$prefix"/}")
 done
+completion=$prefix/share/bash-completion/completions/tallow
+if [ -e "$dir/cli/tallow.bash" ]; then
+  if [ ! -e "$completion" ]; then
+    missing+=("${completion#"$prefix"/}")
+  elif ! bash -n "$completion"; then
+    echo "the installed bash completion script is not valid bash" >&2
+    exit 1
+  fi
+fi
 if [ ${#missing[@]} -ne 0 ]; then
   echo "not installed: ${missing[*]}" >&2
   exit 1

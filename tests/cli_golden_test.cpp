@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/export_table.h"
+#include "tallow11/tallow11.hpp"
 #include "support.h"
 
 extern char **environ;
@@ -88,6 +89,38 @@ protected:
         }
         posix_spawn_file_actions_destroy(&actions);
         result.out = read(path("stdout"));
+        result.err = read(path("stderr"));
+        return result;
+    }
+
+    // Runs the tool with `args` and its standard output on a terminal (a pseudo-terminal
+    // of the test's own); the exit status and standard error.
+    Outcome run_on_terminal(const std::vector<std::string> &args) const {
+        Outcome result;
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return result;
+        }
+        std::string terminal = ::ptsname(master);
+        std::vector<std::string> words = {TALLOW_CLI};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_NOCTTY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(master);
         result.err = read(path("stderr"));
         return result;
     }
@@ -421,8 +454,9 @@ TEST_F(Golden, HelpOnEveryCommandHasAnExample) {
         {"field", "dlms"}, {"field", "finddlm"}, {"field", "tell"}, {"field", "find"}, {"field", "replace"},
         {"text", "trim"}, {"text", "proper"}, {"text", "reverse"}, {"text", "ljust"}, {"text", "rjust"},
         {"text", "cjust"}, {"text", "stripout"}, {"text", "leaveonly"}, {"text", "translate"},
-        {"record", "pack"}, {"record", "unpack"}, {"record", "get"}, {"record", "set"}, {"record", "show"},
-        {"template", "info"}, {"exports"}, {"call"},
+        {"record", "pack"}, {"record", "unpack"}, {"record", "count"}, {"record", "get"}, {"record", "set"},
+        {"record", "show"}, {"template", "info"}, {"template", "layout"}, {"exports"}, {"call"},
+        {"completion"}, {"completion", "bash"},
     };
     for (std::vector<std::string> args : commands) {
         args.push_back("--help");
@@ -476,20 +510,35 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
     if (missing({"SS_STOREITEM", "SS_FETCHITEM", "SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record items not built yet";
     const Case cases[] = {
         // SS_STOREITEM builds the empty record and stores the 32-bit 7 as item 2
-        {{"call", "SS_STOREITEM", "", "%&$", "2", "&", "&7"}, "", "0\nrecord=\0\0\x07\0\0\0\0\0\n"s},
+        {{"call", "SS_STOREITEM", "", "%&$", "2", "&", "&7"}, "", "0\nrecord=\"\\0\\0\\x07\\0\\0\\0\\0\\0\"\n"},
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0\\x02\\0hi", "%$", "2", "$", "$old"}, "", "0\nvalue=hi\n"},
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "%0"}, "", "0\nvalue=7\n"},
-        {{"call", "SS_FETCHITEM", "ab", "%", "1", "&", "&0"}, "", "-2\n"},
+        {{"call", "SS_FETCHITEM", "ab", "%", "1", "&", "%0"}, "", "-2\n"},  // the type code is the export's to check
         {{"call", "SS_FETCHALL", "\x07", "%", "x0000"}, "", "-2\n"},
         {{"call", "-e", "SS_FETCHALL", "\\x07\\0\\x03\\0ABC", "%$*3", "x00000000000000"}, "", "0\nhost_record=x07004142430000\n"},
-        {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\x09\0\n"s},
+        {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\"\\t\\0\"\n"},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
         // a string value for a numeric item would be taken for the address of a variable
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
          "argument 5 (value): item 1 of the template is % and needs a value such as %7"},
         {{"call", "SS_STOREITEM", "", "&$", "1", "&", "$ab"}, "", "", 2, "item 1 of the template is & and needs"},
-        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\0\0\0\0\x02\0ab\n"s},
+        {{"call", "SS_STOREITEM", "", "&$", "2", "&", "$ab"}, "", "0\nrecord=\"\\0\\0\\0\\0\\x02\\0ab\"\n"},
+        // a numeric value for a string item would be taken for a handle, and a value of
+        // another width than its item's would be read or written past or short of its end
+        {{"call", "SS_STOREITEM", "", "$", "1", "$", "%5"}, "", "", 2,
+         "tallow: argument 5 (value): item 1 of the template is $ and needs a value such as $text, not %5"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x01\\0a", "$", "1", "$", "%5"}, "", "", 2, "item 1 of the template is $"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "#2.5"}, "", "", 2,
+         "item 1 of the template is % and needs a value such as %7, not #2.5"},
+        {{"call", "SS_STOREITEM", "", "#", "1", "#", "!1.5"}, "", "", 2, "item 1 of the template is # and needs"},
+        {{"call", "SS_STOREITEM", "", "$*4", "1", "$", "$abcdef"}, "", "0\nrecord=\"\\x06\\0abcdef\"\n"},
+        {{"call", "SS_STOREITEM", "", "%", "2", "%", "$x"}, "", "0\nrecord=\"\\0\\0\"\n"},  // no item 2: nothing taken
+        // a replaced string is shown as it is only when it is printable text
+        {{"call", "-e", "SS_STOREITEM", "\\x02\\0ab", "$", "1", "$", "$xy"}, "", "0\nrecord=\"\\x02\\0xy\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x03\\0a\\tb", "$", "1", "$", "$"}, "", "0\nvalue=\"a\\tb\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x03\\0\"a\"", "$", "1", "$", "$"}, "", "0\nvalue=\"\\\"a\\\"\"\n"},
+        {{"call", "-e", "SS_FETCHITEM", "\\x04\\0a b~", "$", "1", "$", "$"}, "", "0\nvalue=a b~\n"},
     };
     check(cases);
 }
@@ -598,6 +647,10 @@ TEST_F(Golden, RecordValuesAreCheckedByType) {
         {{"record", "set", "-t", "%Q%", "-n", "2", "1"}, "", "", 2, "it stops at bad character 'Q' at position 2"},
         {{"record", "set", "-t", "%", "-n", "0", "1"}, "", "", 2, "items are numbered from 1"},
         {{"record", "set", "-t", "&", "-n", "1", "x"}, "", "", 2, "bad number 'x' for VALUE"},
+        // a template with a fault cannot draw a record
+        {{"record", "show", "-t", "%Q%"}, "\x07\0\x08\0"s, "", 2, "tallow: the template has bad character 'Q' at position 2"},
+        {{"record", "show", "-t", "R2 %"}, "\x07\0"s, "", 2,
+         "the template has a separator while a repeat or array number is pending at position 3"},
     };
     check(cases);
 }
@@ -717,6 +770,270 @@ TEST_F(Golden, UnpackAsJson) {
     EXPECT_EQ(nlohmann::json::parse(one.out), nlohmann::json::parse(R"({"item":3,"type":"!","value":1.5})"));
     Outcome zero = run({"record", "get", "--json", "-t", "$", "-n", "1"}, "\x03\0a\0b"s);
     EXPECT_EQ(nlohmann::json::parse(zero.out)["value"], "a\0b"s);
+}
+
+// Streams of records: each record string after its 16-bit little-endian length.
+TEST_F(Golden, RecordStreams) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    const std::string alpha = "\x09\0\x01\0\x05\0alpha"s, beta = "\x08\0\x02\0\x04\0beta"s, empty = "\x04\0\xfd\xff\0\0"s;
+    const std::string stream = alpha + beta + empty;
+    write(path("a.csv"), "1,alpha\n2,beta\n");
+    write(path("b.csv"), "-3,");  // a last line without a newline is a line too
+    write(path("s.bin"), stream);
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ","}, "1,alpha\n2,beta\n-3,\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows"}, "1\talpha\n2\tbeta\n-3\t\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv"), path("b.csv")}, "", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv"), "-"}, "-3,\n", stream},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", "::"}, "1::a:b\n", "\x07\0\x01\0\x03\0a:b"s},
+        {{"record", "pack", "-t", "%$", "--rows"}, "", ""},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1, \"alpha\"]\n[2,\"beta\"]\n[-3, \"\"]\n", stream},
+        {{"record", "unpack", "-t", "%$", "--rows", path("s.bin")}, "", "1\talpha\n2\tbeta\n-3\t\n"},
+        {{"record", "unpack", "-t", "%$", "--rows", "-d", ", "}, stream, "1, alpha\n2, beta\n-3, \n"},
+        {{"record", "unpack", "-t", "%$", "--jsonl"}, stream, "[1,\"alpha\"]\n[2,\"beta\"]\n[-3,\"\"]\n"},
+        {{"record", "unpack", "-t", "%$", "--rows"}, "", ""},
+        {{"record", "count", path("s.bin")}, "", "3\n"},
+        {{"record", "count"}, "\0\0\0\0"s, "2\n"},  // two empty record strings
+        {{"record", "count"}, "", "0\n"},
+        // a damaged record stops the run after every earlier record is written
+        {{"record", "unpack", "-t", "%$", "--rows"}, alpha + beta + "\x04\0\xfd\xff"s, "1\talpha\n2\tbeta\n", 1,
+         "tallow: record 3 at byte 21: its length word says 4 bytes but the stream ends after 2"},
+        {{"record", "unpack", "-t", "%$", "--rows"}, alpha + "\x04"s, "1\talpha\n", 1,
+         "record 2 at byte 11: the stream ends inside its length word"},
+        {{"record", "unpack", "-t", "%$", "--jsonl"}, alpha + "\x04\0\x01\0\x09\0"s + beta, "[1,\"alpha\"]\n", 1,
+         "record 2 at byte 11: SS_FETCHALL returned 504: string runs past the record"},
+        {{"record", "count"}, stream + "\x09\0\x01"s, "3\n", 1, "record 4 at byte 27: its length word says 9 bytes but"},
+    };
+    check(cases);
+    // a record holding fewer items than the template is written with a warning
+    Outcome shorter = run({"record", "unpack", "-t", "%$", "--rows"}, "\x02\0\x07\0"s + beta);
+    EXPECT_EQ(shorter.out, "7\t\n2\tbeta\n");
+    EXPECT_EQ(shorter.status, 0);
+    EXPECT_NE(shorter.err.find("tallow: warning: record 1 at byte 0: the record string holds 1 of the template's 2 items"),
+              std::string::npos) << shorter.err;
+}
+
+TEST_F(Golden, RecordStreamLinesThatDoNotFit) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("a.csv"), "1,a\n2,b,c\n");
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv")}, "", "\x05\0\x01\0\x01\0a"s, 2,
+         "tallow: " + path("a.csv") + " line 2: 3 values; the template lays out 2"},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ","}, "1,a\nx,b\n", "\x05\0\x01\0\x01\0a"s, 2,
+         "tallow: line 2: bad number 'x' for item 1: a whole number"},
+        {{"record", "pack", "-t", "$*2", "--rows"}, "abc\n", "", 2, "line 1: item 1 ($*2) holds at most 2 bytes"},
+        {{"record", "pack", "-t", "%$", "--rows", "-d", ""}, "1\n", "", 2, "the delimiter of --rows must not be empty"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "{\"a\": 1}\n", "", 2, "tallow: line 1: not a JSON array of values"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1]\n", "", 2, "line 1: 1 value; the template lays out 2"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1.5, \"a\"]\n", "", 2, "line 1: item 1 (%): needs a whole number, not 1.5"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "[1, 2]\n", "", 2, "item 2 ($): needs a string, or {\"hex\": \"...\"}, not 2"},
+        {{"record", "pack", "-t", "%", "--jsonl"}, "[40000]\n", "", 2, "line 1: bad number '40000' for item 1: out of range"},
+        {{"record", "pack", "-t", "!", "--jsonl"}, "[\"1.5\"]\n", "", 2, "item 1 (!): needs a number, or \"nan\""},
+        {{"record", "pack", "-t", "%", "--rows"}, std::string(65536, '1') + "\n", "", 2, "line 1 is longer than 65535 bytes"},
+        {{"record", "pack", "-t", "%", "--rows", path("none")}, "", "", 2, "cannot read " + path("none")},
+        {{"record", "unpack", "-t", "%", "--rows", path("none")}, "", "", 2, "cannot read " + path("none")},
+        {{"record", "pack", "-t", "%", "-d", ",", "1"}, "", "", 2, "tallow: "},  // -d needs --rows
+        {{"record", "pack", "-t", "%", "--rows", "--jsonl"}, "", "", 2, "tallow: "},
+    };
+    check(cases);
+    // a failed run leaves the file of -o as it was
+    write(path("out"), "old");
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "--rows", "-o", path("out")}, "1\n2\nx\n").status, 2);
+    EXPECT_EQ(read(path("out")), "old");
+}
+
+// JSON lines carry every type, strings that are not UTF-8 text as {"hex": ...}, and read
+// back into the same stream.
+TEST_F(Golden, RecordStreamJsonLinesReadBack) {
+    if (missing({"SS_STOREALL", "SS_FETCHALL"})) GTEST_SKIP() << "record functions not built yet";
+    const std::string tmpl = kTemplate + "$";
+    const std::string lines =
+        "[-32768,2147483647,1.5,-2.25,\"-922337203685477.5808\",\"ab\",\"x\\ty\",\"\",\"z\",{\"hex\":\"ff00\"}]\n"
+        "[7,-1,\"inf\",\"nan\",\"0.0001\",\"\",\"\\u00e9\",\"a\",\"b\",\"c\"]\n";
+    Outcome packed = run({"record", "pack", "-t", tmpl, "--jsonl", "-o", path("s.bin")}, lines);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    Outcome back = run({"record", "unpack", "-t", tmpl, "--jsonl", path("s.bin")});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out,
+              "[-32768,2147483647,1.5,-2.25,\"-922337203685477.5808\",\"ab  \",\"x\\ty\",\"\",\"z\",{\"hex\":\"ff00\"}]\n"
+              "[7,-1,\"inf\",\"nan\",\"0.0001\",\"    \",\"\xc3\xa9\",\"a\",\"b\",\"c\"]\n");
+    Outcome again = run({"record", "pack", "-t", tmpl, "--jsonl"}, back.out);
+    EXPECT_EQ(again.out, read(path("s.bin")));
+    Outcome rows = run({"record", "unpack", "-t", tmpl, "--rows", "-d", "|", path("s.bin")});
+    EXPECT_EQ(rows.out, "-32768|2147483647|1.5|-2.25|-922337203685477.5808|ab  |x\ty||z|\xff\0\n"
+                        "7|-1|inf|nan|0.0001|    |\xc3\xa9|a|b|c\n"s);
+    EXPECT_EQ(run({"record", "pack", "-t", tmpl, "--rows", "-d", "|"}, rows.out).out, read(path("s.bin")));
+}
+
+// Binary record strings go to a terminal only when asked for.
+TEST_F(Golden, RecordBinaryIsNotWrittenToATerminal) {
+    if (missing({"SS_STOREALL", "SS_STOREITEM"})) GTEST_SKIP() << "record functions not built yet";
+    const std::vector<std::vector<std::string>> refused = {
+        {"record", "pack", "-t", "%", "7"},
+        {"record", "pack", "-t", "%", "--rows", "/dev/null"},
+        {"record", "set", "-t", "%", "-n", "1", "7", "/dev/null"},
+    };
+    for (const std::vector<std::string> &args : refused) {
+        Outcome r = run_on_terminal(args);
+        EXPECT_EQ(r.status, 2) << shown(args);
+        EXPECT_NE(r.err.find("tallow: will not write a binary record string to a terminal; give -o FILE, or --force"),
+                  std::string::npos) << shown(args) << "\n" << r.err;
+    }
+    EXPECT_EQ(run_on_terminal({"record", "pack", "-t", "%", "7", "--force"}).status, 0);
+    EXPECT_EQ(run_on_terminal({"record", "pack", "-t", "%", "7", "-o", path("rec")}).status, 0);
+    EXPECT_EQ(read(path("rec")), "\x07\0"s);
+    EXPECT_EQ(run_on_terminal({"record", "show", "-t", "%", path("rec")}).status, 0);  // text goes anywhere
+}
+
+// -o through a link that names no file yet creates the file it names, through a chain of
+// links and relative to the directory of each link; the links stay.
+TEST_F(Golden, RecordOutputCreatesTheTargetOfADanglingLink) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("new.bin", path("sub/inner").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/inner", path("outer").c_str()), 0);
+    Outcome r = run({"record", "pack", "-t", "%", "9", "-o", path("outer")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(path("sub/new.bin")), "\x09\0"s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("outer").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(path("sub/inner").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    ASSERT_EQ(::symlink("no/such/dir/x", path("nowhere").c_str()), 0);
+    Outcome missing_dir = run({"record", "pack", "-t", "%", "9", "-o", path("nowhere")});
+    EXPECT_EQ(missing_dir.status, 2);
+    EXPECT_NE(missing_dir.err.find("tallow: cannot write " + path("nowhere")), std::string::npos) << missing_dir.err;
+}
+
+TEST_F(Golden, TemplateLayout) {
+    const Case cases[] = {
+        {{"template", "layout", "%$*3A2$"}, "",
+         "template \"%$*3A2$\": 4 items in 3 pieces\n\n"
+         "host record: 9 bytes\n"
+         "offset  size  type   items        piece\n"
+         "     0     2  %      1               1\n"
+         "     2     3  $*3    2               2\n"
+         "     5     4  $      3-4             3  the handle of the first of 2 strings, 2 apart\n\n"
+         "record string: 8 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
+         "offset                 size    type   item  piece\n"
+         "0                      2       %         1      1\n"
+         "2                      2+L2    $*3       2      2\n"
+         "4+L2                   2+L3    $         3      3\n"
+         "6+L2..L3               2+L4    $         4      3\n"},
+        {{"template", "layout", "R2%Q"}, "",
+         "template \"R2%Q\": 2 items in 2 pieces\n"
+         "the template stops at position 4: bad character \"Q\"; the entries before it are shown\n\n"
+         "host record: 4 bytes\n"
+         "offset  size  type   items        piece\n"
+         "     0     2  %      1               1\n"
+         "     2     2  %      2               2\n\n"
+         "record string: 4 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
+         "offset                 size    type   item  piece\n"
+         "0                      2       %         1      1\n"
+         "2                      2       %         2      2\n"},
+        {{"template", "layout", "--c", "rec", "%$"}, "",
+         "/* The host record of the template \"%$\": 6 bytes. */\n#include <stdint.h>\n\nstruct rec {\n"
+         "    int16_t item1;\n    uint32_t item2;             /* $: a string's handle */\n} __attribute__((packed));\n"},
+        {{"template", "layout", "--c", "rec", "%Q"}, "", "", 2, "tallow: the template stops at position 2: bad character \"Q\""},
+        {{"template", "layout", "--c", "rec", "X5"}, "", "", 2, "tallow: the template lays out no byte of a host record"},
+        {{"template", "layout", "--c", "a-b", "%"}, "", "", 2, "tallow: --c \"a-b\": the name of a struct is a C identifier"},
+    };
+    check(cases);
+}
+
+// The C struct of a template is compiled by the C compiler, and each member's offset and
+// the struct's size are checked against the library's layout query.
+TEST_F(Golden, TemplateLayoutCStructMatchesTheHostRecord) {
+    for (const std::string tmpl : {"%&!#@", "R2%$*5A2$&,$!#@$*0%", "R3A2%", "A3$R2$", "$*1%$*7#", "R2A3$*2&"}) {
+        Outcome r = run({"template", "layout", "--c", "rec", tmpl});
+        ASSERT_EQ(r.status, 0) << tmpl << "\n" << r.err;
+        write(path("rec.h"), r.out);
+        Template parsed(tmpl);
+        const TemplateLayout &layout = parsed.layout();
+        std::string source = "#include <stddef.h>\n#include \"rec.h\"\n";
+        for (const LayoutEntry &e : layout.entries) {
+            bool slot = e.type == '$' && !e.fixed;
+            for (std::size_t f = 0; f < e.fields; ++f) {
+                if (e.fixed && e.width == 0) continue;
+                int first = e.first_item + static_cast<int>(f) * (slot ? e.per_field : 1);
+                std::string member = "item" + std::to_string(first) +
+                                     (slot && e.per_field > 1 ? "_" + std::to_string(first + e.per_field - 1) : "");
+                source += "_Static_assert(offsetof(struct rec, " + member + ") == " + std::to_string(e.offset + f * e.field_size) +
+                          ", \"" + member + "\");\n_Static_assert(sizeof(((struct rec *)0)->" + member + ") == " +
+                          std::to_string(e.field_size) + ", \"size of " + member + "\");\n";
+            }
+        }
+        source += "_Static_assert(sizeof(struct rec) == " + std::to_string(layout.host_record_size) + ", \"size\");\n";
+        write(path("check.c"), source);
+        std::string command = std::string(TALLOW_C_COMPILER) + " -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only '" +
+                              path("check.c") + "' 2>'" + path("cc.err") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << tmpl << "\n" << r.out << "\n" << source << read(path("cc.err"));
+    }
+}
+
+// The bash completion script that the tool prints completes its commands, options, files
+// where a file is expected, and export names after call.
+TEST_F(Golden, BashCompletion) {
+    Outcome script = run({"completion", "bash"});
+    ASSERT_EQ(script.status, 0) << script.err;
+    write(path("tallow.bash"), script.out);
+    write(path("data.csv"), "");
+    struct Completion {
+        std::vector<std::string> words;  // the command line, the word being completed last
+        std::string expected;            // COMPREPLY, one word a line
+    } cases[] = {
+        {{"tallow", "rec"}, "record\n"},
+        {{"tallow", "record", "c"}, "count\n"},
+        {{"tallow", "record", "pack", "--r"}, "--rows\n"},
+        {{"tallow", "record", "pack", "-o", path("da")}, path("data.csv") + "\n"},
+        {{"tallow", "record", "pack", "-t", ""}, ""},  // a template is no file
+        {{"tallow", "record", "unpack", "-t", "%", "--rows", path("da")}, path("data.csv") + "\n"},
+        {{"tallow", "template", "layout", "--c"}, "--c\n"},
+        {{"tallow", "call", "SS_STOREI"}, "SS_STOREITEM\n"},
+        {{"tallow", "call", "-e", "DS_GETF"}, "DS_GETFIELD\n"},
+        {{"tallow", "field", "get", "--output-d"}, "--output-delimiter\n"},
+    };
+    for (const Completion &c : cases) {
+        std::string words;
+        for (const std::string &w : c.words) words += " '" + w + "'";
+        write(path("complete.sh"), "source '" + path("tallow.bash") + "'\nCOMP_WORDS=(" + words + ")\nCOMP_CWORD=" +
+                                       std::to_string(c.words.size() - 1) + "\n_tallow\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+        std::string command = "bash '" + path("complete.sh") + "' > '" + path("reply") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string reply = read(path("reply"));
+        EXPECT_EQ(reply == "\n" ? "" : reply, c.expected) << words;
+    }
+}
+
+// A size limit that a record function reaches is named, not reported as a lack of memory.
+TEST_F(Golden, RecordSizeLimitsAreNamed) {
+    const std::string longest(65533, 'a');  // with its length word, the longest record string
+    write(path("big"), std::string(32768, '\0'));
+    const Case cases[] = {
+        {{"record", "pack", "-t", "$", longest}, "", "\xfd\xff"s + longest},
+        {{"record", "pack", "-t", "$", longest + "ab"}, "", "", 1,
+         "tallow: SS_STOREALL returned -3: the record string would be 65537 bytes, more than the 65535 a string holds"},
+        {{"record", "pack", "-t", "$$", longest, "a"}, "", "", 1, "the record string would be 65538 bytes"},
+        {{"record", "pack", "-t", "%$", "--rows"}, "1\t" + longest + "\n", "", 1,
+         "tallow: line 1: SS_STOREALL returned -3: the record string would be 65537 bytes"},
+        {{"record", "set", "-t", "%$", "-n", "2", std::string(32763, 'b')}, "", "\0\0\xfb\x7f"s + std::string(32763, 'b')},
+        {{"record", "set", "-t", "%$", "-n", "2", std::string(32764, 'b')}, "", "", 1,
+         "tallow: SS_STOREITEM returned -3: the record string would be 32768 bytes; items are stored only into record "
+         "strings of at most 32767"},
+        {{"record", "set", "-t", "$%", "-n", "1", std::string(32766, 'b')}, "\x01\0a\x07\0"s, "", 1,
+         "the record string would be 32770 bytes"},
+        {{"record", "get", "-t", "%", "-n", "1", path("big")}, "", "", 1,
+         "tallow: SS_FETCHITEM returned 502: the record string has 32768 bytes; items are stored and fetched only in "
+         "record strings of at most 32767"},
+        {{"record", "set", "-t", "%", "-n", "1", "5", path("big")}, "", "", 1, "SS_STOREITEM returned 502: the record string has 32768 bytes"},
+        // other result codes keep their meaning
+        {{"record", "get", "-t", "%", "-n", "1"}, "\x07"s, "", 1, "SS_FETCHITEM returned 502: record string too short or damaged"},
+        {{"record", "set", "-t", "R2", "-n", "1", "5"}, "", "", 2, "the template has no item 1"},
+        {{"record", "set", "-t", "%$", "-n", "2", "x"}, "\x01\0\x09\0"s, "", 1, "SS_STOREITEM returned 502: record string too short or damaged"},
+    };
+    check(cases);
 }
 
 }  // namespace

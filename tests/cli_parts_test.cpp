@@ -2,6 +2,7 @@
 // its reading of templates and record strings, and reading input by lines.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -89,6 +90,33 @@ TEST(CliNumbers, IntegersAndRealsAreRangeChecked) {
     for (const char *bad : {"1e39", "abc", "1.5.", "0x1p3", ""})
         EXPECT_NE(usage_message([&] { parse_single(bad, "x"); }), "") << bad;
     EXPECT_NE(usage_message([] { parse_double("1e400", "x"); }), "");
+}
+
+// Reals are rounded to the nearest value of the type, as strtod rounds: tiny values to the
+// nearest denormal or to a zero of their sign; only values that round to an infinity fail.
+TEST(CliNumbers, RealsRoundToTheNearestValueOfTheirType) {
+    const float tiny_single = std::numeric_limits<float>::denorm_min();
+    const double tiny_double = std::numeric_limits<double>::denorm_min();
+    struct SingleCase {
+        const char *text;
+        float value;
+    } singles[] = {
+        {"1e-50", 0.0f},         {"-1e-50", -0.0f},      {"7e-46", 0.0f},  // below half the smallest denormal
+        {"8e-46", tiny_single},  {"1.4e-45", tiny_single}, {"1e-40", 1e-40f},
+        {"3.4028235e38", std::numeric_limits<float>::max()},
+    };
+    for (const SingleCase &c : singles) {
+        float got = parse_single(c.text, "x");
+        EXPECT_EQ(got, c.value) << c.text;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << c.text;
+    }
+    EXPECT_EQ(parse_double("1e-400", "x"), 0.0);
+    EXPECT_TRUE(std::signbit(parse_double("-1e-400", "x")));
+    EXPECT_EQ(parse_double("2.5e-324", "x"), tiny_double);
+    EXPECT_EQ(parse_double("2.4e-324", "x"), 0.0);
+    for (const char *over : {"3.5e38", "-1e39"})
+        EXPECT_NE(usage_message([&] { parse_single(over, "x"); }).find("out of range for a single real"), std::string::npos) << over;
+    EXPECT_NE(usage_message([] { parse_double("-2e308", "x"); }).find("out of range for a double real"), std::string::npos);
 }
 
 TEST(CliEscapes, DecodeAndQuote) {

@@ -64,6 +64,7 @@ TEST(FieldScan, EveryVariantKeepsTheLeftmostNonOverlappingRule) {
         {std::string(100, 'a'), std::string(100, 'a')},
         {std::string(99, 'a'), std::string(100, 'a')},
         {repeated("aba", 30), "aba"},
+        {repeated("x,", 30), ","},                 // replaced by more or fewer bytes than one
     };
     for (const fields::ScanVariant *scan : variants()) {
         for (const Case &c : cases) {
@@ -77,8 +78,11 @@ TEST(FieldScan, EveryVariantKeepsTheLeftmostNonOverlappingRule) {
                     std::vector<std::size_t> found = plain_occurrences({t, len}, c.pattern);
                     SCOPED_TRACE(std::string(scan->name) + " «" + c.pattern + "» in " + std::to_string(len) + " bytes at +" +
                                  std::to_string(align));
-                    const char *p = c.pattern.data();
+                    // The pattern too lies in a buffer of exactly its bytes.
                     std::size_t m = c.pattern.size();
+                    auto pattern = std::make_unique<char[]>(m);
+                    std::memcpy(pattern.get(), c.pattern.data(), m);
+                    const char *p = pattern.get();
                     EXPECT_EQ(scan->find(t, len, p, m), found.empty() ? fields::npos : found[0]);
                     EXPECT_EQ(scan->count(t, len, p, m), found.size());
                     for (std::size_t k = 1; k <= found.size() + 1; ++k)

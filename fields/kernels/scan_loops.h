@@ -15,6 +15,8 @@
 // Occurrences never overlap: where a short pattern cannot overlap itself (no proper start
 // of it is also its end), every place in the mask is an occurrence; otherwise the places
 // are taken from the left, each one only after the end of the one before.
+// The vectors of places cover the text whole, the last one ending at its last place
+// (overlapping the one before); a text shorter than one vector is scanned byte by byte.
 // Loads never reach outside the text. This header includes nothing but type headers, and
 // every function is a member of Loops<V>, instantiated by each file with a V of internal
 // linkage: no code compiled for one instruction set can stand in for another's.
@@ -48,28 +50,28 @@ struct Loops {
     }
 
     // A pattern prepared for the scan: each of its bytes (a short one) or its first and
-    // last byte (a longer one) in every byte of a vector. Only the vectors it fills are read.
+    // last byte (a longer one) in every byte of a vector. Only the vectors it fills are
+    // read, and no byte outside the pattern.
     struct Pattern {
         const char *bytes;
         std::size_t m;
         bool whole;  // compared whole, m <= kShort
         Reg at[kShort];
 
-        Pattern(const char *p, std::size_t len) noexcept : bytes(p), m(len), whole(len <= kShort) {
-            if (whole) {
-                for (std::size_t j = 0; j < m; ++j) at[j] = V::splat(p[j]);
-            } else {
-                at[0] = V::splat(p[0]);
-                at[1] = V::splat(p[m - 1]);
-            }
+        // at[1] is the second byte of a short pattern (unused for one byte), the last of a
+        // longer one.
+        Pattern(const char *p, std::size_t len) noexcept
+            : bytes(p), m(len), whole(len <= kShort),
+              at{V::splat(p[0]), V::splat(!whole ? p[len - 1] : len > 1 ? p[1] : p[0])} {
+            for (std::size_t j = 2; whole && j < m; ++j) at[j] = V::splat(p[j]);
         }
 
         // The places among kWidth from `text`: 0xFF where the whole pattern stands (a
         // short one) or where its first and last bytes do (a longer one). The caller
         // keeps m - 1 + kWidth bytes readable from `text`.
         Reg places(const char *text) const noexcept {
-            if (!whole) return V::both(V::eq(V::load(text), at[0]), V::eq(V::load(text + m - 1), at[1]));
             Reg found = V::eq(V::load(text), at[0]);
+            if (!whole) return V::both(found, V::eq(V::load(text + m - 1), at[1]));
             for (std::size_t j = 1; j < m; ++j) found = V::both(found, V::eq(V::load(text + j), at[j]));
             return found;
         }
@@ -78,160 +80,177 @@ struct Loops {
         bool confirmed(const char *place) const noexcept {
             return whole || same_bytes(place + 1, bytes + 1, m - 2);
         }
-
-        // Whether the pattern stands at `place`, checked byte by byte.
-        bool stands_at(const char *place) const noexcept { return same_bytes(place, bytes, m); }
     };
 
-    // The first place from which a vector of places cannot be loaded whole: the scalar
-    // tail starts there.
-    static std::size_t vector_end(std::size_t n, std::size_t m) noexcept {
-        return n >= m - 1 + V::kWidth ? n - (m - 1) - V::kWidth + 1 : 0;
+    // Visits the occurrences byte by byte, from the left, each only after the end of the
+    // one before: visit(offset) for each, until it returns false. For texts too short
+    // for one vector of places.
+    template <typename Visit>
+    static void walk_bytes(const char *text, std::size_t n, const char *pat, std::size_t m, Visit visit) noexcept {
+        for (std::size_t at = 0; at + m <= n;) {
+            if (text[at] != pat[0] || !same_bytes(text + at + 1, pat + 1, m - 1)) {
+                ++at;
+            } else {
+                if (!visit(at)) return;
+                at += m;
+            }
+        }
     }
 
-    // Offset of the first place of one byte, or kNone.
-    static std::size_t find_byte(const char *text, std::size_t n, char c) noexcept {
-        const Reg want = V::splat(c);
-        const std::size_t end = vector_end(n, 1);
-        std::size_t at = 0;
-        for (; at < end; at += V::kWidth)
-            if (std::uint32_t bits = V::bits(V::eq(V::load(text + at), want)); bits != 0)
-                return at + static_cast<std::size_t>(__builtin_ctz(bits));
-        for (; at < n; ++at)
-            if (text[at] == c) return at;
-        return kNone;
+    // Whether the text holds at least one vector of places for a pattern of m bytes.
+    static bool fits_a_vector(std::size_t n, std::size_t m) noexcept { return n >= m - 1 + V::kWidth; }
+
+    // Calls each(base, bits) for vectors of places that together cover every place from 0
+    // to n - m once: whole vectors, the last one ending at the last place, its bits of
+    // places already covered cleared. Stops when each returns false. The text fits a vector.
+    template <typename Places, typename Each>
+    static void each_vector(const char *text, std::size_t n, std::size_t m, std::size_t from, Places places,
+                            Each each) noexcept {
+        const std::size_t last = n - (m - 1) - V::kWidth;  // the base of the last vector
+        for (std::size_t at = from;; at += V::kWidth) {
+            std::size_t base = at < last ? at : last;
+            std::uint32_t bits = V::bits(places(text + base));
+            if (base != at) bits &= ~std::uint32_t{0} << (at - base);
+            if (!each(base, bits) || base == last) return;
+        }
+    }
+
+    // Offset of the first occurrence, or kNone.
+    template <typename Places, typename Confirmed>
+    static std::size_t first_confirmed(const char *text, std::size_t n, std::size_t m, Places places,
+                                       Confirmed confirmed) noexcept {
+        std::size_t found = kNone;
+        each_vector(text, n, m, 0, places, [&](std::size_t base, std::uint32_t bits) {
+            for (; bits != 0; bits &= bits - 1) {
+                std::size_t pos = base + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (confirmed(text + pos)) return found = pos, false;
+            }
+            return true;
+        });
+        return found;
     }
 
     static std::size_t find(const char *text, std::size_t n, const char *pat, std::size_t m) noexcept {
         if (m > n) return kNone;
-        if (m == 1) return find_byte(text, n, pat[0]);
-        const Pattern p(pat, m);
-        const std::size_t end = vector_end(n, m);
-        std::size_t at = 0;
-        for (; at < end; at += V::kWidth) {
-            for (std::uint32_t bits = V::bits(p.places(text + at)); bits != 0; bits &= bits - 1) {
-                std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (p.confirmed(text + pos)) return pos;
-            }
+        std::size_t found = kNone;
+        if (!fits_a_vector(n, m)) {
+            walk_bytes(text, n, pat, m, [&](std::size_t at) { return found = at, false; });
+            return found;
         }
-        for (; at + m <= n; ++at)
-            if (p.stands_at(text + at)) return at;
-        return kNone;
+        if (m == 1) {
+            const Reg want = V::splat(pat[0]);
+            return first_confirmed(
+                text, n, 1, [&](const char *at) { return V::eq(V::load(at), want); }, [](const char *) { return true; });
+        }
+        const Pattern p(pat, m);
+        return first_confirmed(
+            text, n, m, [&](const char *at) { return p.places(at); }, [&](const char *at) { return p.confirmed(at); });
     }
 
     // Visits the occurrences from the left, each only after the end of the one before:
-    // visit(offset) for each, until it returns false. Returns whether every occurrence was
-    // visited.
+    // visit(offset) for each, until it returns false.
     template <typename Visit>
-    static bool walk(const char *text, std::size_t n, const Pattern &p, Visit visit) noexcept {
-        const std::size_t m = p.m, end = vector_end(n, m);
+    static void walk(const char *text, std::size_t n, const Pattern &p, Visit visit) noexcept {
+        if (!fits_a_vector(n, p.m)) return walk_bytes(text, n, p.bytes, p.m, visit);
         std::size_t allowed = 0;  // no occurrence may begin before `allowed`
-        std::size_t at = 0;
-        for (; at < end; at += V::kWidth) {
-            std::uint32_t bits = V::bits(p.places(text + at));
-            if (allowed > at) bits &= allowed - at >= 32 ? 0 : ~((std::uint32_t{1} << (allowed - at)) - 1);
+        each_vector(text, n, p.m, 0, [&](const char *at) { return p.places(at); }, [&](std::size_t base, std::uint32_t bits) {
+            if (allowed > base) bits &= allowed - base >= 32 ? 0 : ~std::uint32_t{0} << (allowed - base);
             for (; bits != 0; bits &= bits - 1) {
-                std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
+                std::size_t pos = base + static_cast<std::size_t>(__builtin_ctz(bits));
                 if (pos < allowed || !p.confirmed(text + pos)) continue;
                 if (!visit(pos)) return false;
-                allowed = pos + m;
+                allowed = pos + p.m;
             }
-        }
-        for (at = allowed > at ? allowed : at; at + m <= n;) {
-            if (p.stands_at(text + at)) {
-                if (!visit(at)) return false;
-                at += m;
-            } else {
-                ++at;
-            }
-        }
-        return true;
+            return true;
+        });
     }
 
-    // The places that `places` marks (each an occurrence: a short pattern that cannot
-    // overlap itself, or one byte) counted in byte counters a vector at a time; each
-    // counter holds at most 255 before the counters are summed. `stands_at` checks the
-    // places of the scalar tail.
-    template <typename Places, typename StandsAt>
-    static std::size_t count_marked(const char *text, std::size_t n, std::size_t m, Places places,
-                                    StandsAt stands_at) noexcept {
-        const std::size_t end = vector_end(n, m);
+    // The places that `places` marks, each an occurrence (a short pattern that cannot
+    // overlap itself, or one byte): counted in byte counters a vector at a time (each
+    // counter holds at most 255 before the counters are summed), the last vector by its
+    // bits. The text fits a vector.
+    template <typename Places>
+    static std::size_t count_marked(const char *text, std::size_t n, std::size_t m, Places places) noexcept {
+        const std::size_t last = n - (m - 1) - V::kWidth;
         std::size_t count = 0, at = 0;
-        while (at < end) {
+        while (at < last) {
             Reg counters = V::zero();
-            for (std::size_t stop = at + 255 * V::kWidth; at < end && at < stop; at += V::kWidth)
+            for (std::size_t stop = at + 255 * V::kWidth; at < last && at < stop; at += V::kWidth)
                 counters = V::minus(counters, places(text + at));
             count += V::sum(counters);
         }
-        for (; at + m <= n; ++at) count += stands_at(text + at) ? 1 : 0;
+        each_vector(text, n, m, at, places, [&](std::size_t, std::uint32_t bits) {
+            count += static_cast<std::size_t>(__builtin_popcount(bits));
+            return true;
+        });
         return count;
     }
 
     // Offset of the k-th (k >= 1) of the places that `places` marks, or kNone: counted
     // eight vectors at a time in byte counters up to the eight that hold the k-th, then a
-    // vector at a time.
-    template <typename Places, typename StandsAt>
-    static std::size_t nth_marked(const char *text, std::size_t n, std::size_t m, std::size_t k, Places places,
-                                  StandsAt stands_at) noexcept {
-        const std::size_t end = vector_end(n, m);
+    // vector at a time. The text fits a vector.
+    template <typename Places>
+    static std::size_t nth_marked(const char *text, std::size_t n, std::size_t m, std::size_t k,
+                                  Places places) noexcept {
+        const std::size_t last = n - (m - 1) - V::kWidth;
         std::size_t at = 0;
-        for (; at + 7 * V::kWidth < end; at += 8 * V::kWidth) {
+        for (; at + 8 * V::kWidth <= last; at += 8 * V::kWidth) {
             Reg counters = V::zero();
             for (std::size_t i = 0; i < 8; ++i) counters = V::minus(counters, places(text + at + i * V::kWidth));
             std::size_t here = V::sum(counters);
             if (here >= k) break;
             k -= here;
         }
-        for (; at < end; at += V::kWidth) {
-            std::uint32_t bits = V::bits(places(text + at));
+        std::size_t found = kNone;
+        each_vector(text, n, m, at, places, [&](std::size_t base, std::uint32_t bits) {
             auto here = static_cast<std::size_t>(__builtin_popcount(bits));
-            if (here < k) {
-                k -= here;
-                continue;
-            }
+            if (here < k) return k -= here, true;
             while (--k != 0) bits &= bits - 1;
-            return at + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        for (; at + m <= n; ++at)
-            if (stands_at(text + at) && --k == 0) return at;
-        return kNone;
+            found = base + static_cast<std::size_t>(__builtin_ctz(bits));
+            return false;
+        });
+        return found;
     }
 
     static std::size_t count(const char *text, std::size_t n, const char *pat, std::size_t m) noexcept {
         if (m > n) return 0;
+        std::size_t count = 0;
+        auto tally = [&](std::size_t) { return ++count, true; };
+        if (!fits_a_vector(n, m)) {
+            walk_bytes(text, n, pat, m, tally);
+            return count;
+        }
         if (m == 1) {
             const Reg want = V::splat(pat[0]);
-            return count_marked(
-                text, n, 1, [&](const char *at) { return V::eq(V::load(at), want); },
-                [&](const char *at) { return *at == pat[0]; });
+            return count_marked(text, n, 1, [&](const char *at) { return V::eq(V::load(at), want); });
         }
         const Pattern p(pat, m);
         if (p.whole && !overlaps_itself(pat, m))
-            return count_marked(
-                text, n, m, [&](const char *at) { return p.places(at); }, [&](const char *at) { return p.stands_at(at); });
-        std::size_t count = 0;
-        walk(text, n, p, [&](std::size_t) { return ++count, true; });
+            return count_marked(text, n, m, [&](const char *at) { return p.places(at); });
+        walk(text, n, p, tally);
         return count;
     }
 
     static std::size_t nth(const char *text, std::size_t n, const char *pat, std::size_t m, std::size_t k) noexcept {
         if (m > n) return kNone;
-        if (m == 1) {
-            const Reg want = V::splat(pat[0]);
-            return nth_marked(
-                text, n, 1, k, [&](const char *at) { return V::eq(V::load(at), want); },
-                [&](const char *at) { return *at == pat[0]; });
-        }
-        const Pattern p(pat, m);
-        if (p.whole && !overlaps_itself(pat, m))
-            return nth_marked(
-                text, n, m, k, [&](const char *at) { return p.places(at); }, [&](const char *at) { return p.stands_at(at); });
         std::size_t kth = kNone;
-        walk(text, n, p, [&](std::size_t at) {
+        auto kth_one = [&](std::size_t at) {
             if (--k != 0) return true;
             kth = at;
             return false;
-        });
+        };
+        if (!fits_a_vector(n, m)) {
+            walk_bytes(text, n, pat, m, kth_one);
+            return kth;
+        }
+        if (m == 1) {
+            const Reg want = V::splat(pat[0]);
+            return nth_marked(text, n, 1, k, [&](const char *at) { return V::eq(V::load(at), want); });
+        }
+        const Pattern p(pat, m);
+        if (p.whole && !overlaps_itself(pat, m))
+            return nth_marked(text, n, m, k, [&](const char *at) { return p.places(at); });
+        walk(text, n, p, kth_one);
         return kth;
     }
 
@@ -254,15 +273,20 @@ struct Loops {
 
     // Each byte `from` of a vector made `to`, the others kept: the one-byte replacement.
     static void replace_byte(const char *text, std::size_t n, char from, char to, char *out) noexcept {
-        const Reg old_byte = V::splat(from), new_byte = V::splat(to);
-        const std::size_t end = vector_end(n, 1);
-        std::size_t at = 0;
-        for (; at < end; at += V::kWidth) {
-            Reg bytes = V::load(text + at);
-            Reg hit = V::eq(bytes, old_byte);
-            V::store(out + at, V::either(V::both(hit, new_byte), V::but(hit, bytes)));
+        if (!fits_a_vector(n, 1)) {
+            for (std::size_t at = 0; at < n; ++at) out[at] = text[at] == from ? to : text[at];
+            return;
         }
-        for (; at < n; ++at) out[at] = text[at] == from ? to : text[at];
+        const Reg old_byte = V::splat(from), new_byte = V::splat(to);
+        // The last vector ends at the last byte and rewrites a few bytes already written,
+        // with the same values.
+        for (std::size_t at = 0;; at += V::kWidth) {
+            std::size_t base = at < n - V::kWidth ? at : n - V::kWidth;
+            Reg bytes = V::load(text + base);
+            Reg hit = V::eq(bytes, old_byte);
+            V::store(out + base, V::either(V::both(hit, new_byte), V::but(hit, bytes)));
+            if (base == n - V::kWidth) return;
+        }
     }
 
     static void replace(const char *text, std::size_t n, const char *pat, std::size_t m, const char *with,

@@ -24,19 +24,39 @@ ItemPlace find_item(std::string_view tmpl, std::string_view record, long wanted)
     TemplateReader reader(tmpl);
     long pos = 0;      // offset of the next unread record byte
     long counter = 0;  // items passed
-    while (pos < total && reader.next_entry() == Step::Entry) {
+    while (pos < total) {
+        std::uint8_t plain = 0;
+        if (reader.take_plain(&plain)) {
+            // One item, no entry to fold: the common template of plain type codes.
+            ++counter;
+            long left = total - pos;
+            if (long size = kNumericSizes.size[plain]; size != 0) {
+                if (size > left) return ended(kRecordShort);
+                if (counter == wanted) return reached(plain, static_cast<std::size_t>(pos), static_cast<std::size_t>(size));
+                pos += size;
+                continue;
+            }
+            if (left < 2) return ended(kRecordShort);
+            long length = read_length_word(bytes + pos);
+            pos += 2;
+            if (length > left - 2) return ended(kRecordShort);
+            if (counter == wanted) return reached(plain, static_cast<std::size_t>(pos), static_cast<std::size_t>(length));
+            pos += length;
+            continue;
+        }
+        if (reader.next_entry() != Step::Entry) break;
         const Entry &e = reader.entry();
         long count = e.count();
         if (is_numeric(e.code)) {
             // Items of one size: the entry is passed over, or the item found, in one step.
             long size = item_size(e.code);
-            long fit = (total - pos) / size;
+            long left = total - pos;
             long k = wanted - counter;  // the wanted item's place in this entry
             if (k >= 1 && k <= count) {
-                if (k > fit) return ended(kRecordShort);
+                if (k * size > left) return ended(kRecordShort);
                 return reached(e.code, static_cast<std::size_t>(pos + (k - 1) * size), static_cast<std::size_t>(size));
             }
-            if (count > fit) return ended(kRecordShort);
+            if (count * size > left) return ended(kRecordShort);
             pos += count * size;
             counter += count;
             continue;

@@ -25,20 +25,40 @@ protected:
     ~SlotSource() = default;
 };
 
+// One run of fields of the host record, as pack_plan reads the template: the entries
+// of a fixed or slot type one by one, neighbouring numeric entries as one run of bytes.
+struct PackRun {
+    std::uint8_t code;       // '%' for a run of numbers (of any numeric type), '$' otherwise
+    bool fixed;              // fixed-length fields of `width` bytes; else string slots
+    std::uint16_t width;
+    std::uint16_t count;     // fixed fields, or slots (R or 1)
+    std::uint16_t per_slot;  // strings behind a slot (A or 1)
+    std::size_t bytes;       // of a run of numbers
+};
+
+// The templates that pack_plan reads are at most 255 bytes long: no more entries.
+inline constexpr std::size_t kMaxPackRuns = 255;
+
 struct PackPlan {
     std::int16_t result;  // kOk, or kBadTemplate: a fault in the template, a cursor past
                           // the block's last byte before a template character, a run that
                           // leaves the block, a slot of an unusable handle
     std::size_t size;     // on kOk: the record string's bytes; above kMaxRecordString
                           // means only "too long" (measuring stops there)
+
+    // The template's runs, read once for pack_write.
+    PackRun runs[kMaxPackRuns];
+    std::size_t run_count;
+    bool tail;            // template bytes follow the last run (prefixes, separators)
 };
 
 // Measures the record string of the host record in `area` by `tmpl` (already cut as
-// whole_record_template cuts it). Reads the host record and the slots' strings.
+// whole_record_template cuts it, so at most 255 bytes; a longer one is kBadTemplate).
+// Reads the template once, the host record and the slots' strings.
 PackPlan pack_plan(std::string_view tmpl, const HostArea &area, SlotSource &slots) noexcept;
 
-// Writes the record string into `out`, never past its end. Returns the bytes it would
-// have written: plan.size when nothing changed since pack_plan.
-std::size_t pack_write(std::string_view tmpl, const HostArea &area, SlotSource &slots, std::span<std::uint8_t> out) noexcept;
+// Writes the record string of a successful plan into `out`, never past its end. Returns
+// the bytes it would have written: plan.size when nothing changed since pack_plan.
+std::size_t pack_write(const PackPlan &plan, const HostArea &area, SlotSource &slots, std::span<std::uint8_t> out) noexcept;
 
 }  // namespace tallow::record

@@ -36,12 +36,25 @@ struct Entry {
     std::uint16_t count() const noexcept { return static_cast<std::uint16_t>(std::uint32_t{pieces()} * per_piece()); }
 };
 
-// The bytes an item of this type code takes in a record string: 2 for '%', 4 for '&'
-// and '!', 8 for '#' and '@', 2 (the length word alone) for strings of either kind.
-std::uint16_t item_size(std::uint8_t code) noexcept;
+// The size of a numeric type code's item, 0 for any other byte.
+inline constexpr struct NumericSizes {
+    std::uint8_t size[256] = {};
+    constexpr NumericSizes() {
+        size[std::uint8_t{'%'}] = 2;
+        size[std::uint8_t{'&'}] = size[std::uint8_t{'!'}] = 4;
+        size[std::uint8_t{'#'}] = size[std::uint8_t{'@'}] = 8;
+    }
+} kNumericSizes{};
 
 // True for the numeric type codes.
-bool is_numeric(std::uint8_t code) noexcept;
+inline bool is_numeric(std::uint8_t code) noexcept { return kNumericSizes.size[code] != 0; }
+
+// The bytes an item of this type code takes in a record string: 2 for '%', 4 for '&'
+// and '!', 8 for '#' and '@', 2 (the length word alone) for strings of either kind.
+inline std::uint16_t item_size(std::uint8_t code) noexcept {
+    std::uint8_t size = kNumericSizes.size[code];
+    return size != 0 ? size : 2;
+}
 
 enum class Step : std::uint8_t {
     Prefix,  // a prefix or a separator was read; no entry is complete yet
@@ -58,10 +71,71 @@ public:
         : TemplateReader(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()) {}
 
     // Reads one character with its digits. After Fault the reader stays at the fault.
-    Step step() noexcept;
+    Step step() noexcept {
+        if (pos_ == end_) return Step::End;
+        std::uint8_t c = *pos_;
+        switch (c) {
+        case ' ':
+        case ',':
+            if (pending()) return Step::Fault;
+            ++pos_;
+            return Step::Prefix;
+        case 'R':
+        case 'r':
+            ++pos_;
+            repeat_ = read_number();
+            return Step::Prefix;
+        case 'A':
+        case 'a':
+            ++pos_;
+            array_ = read_number();
+            return Step::Prefix;
+        case 'X':
+        case 'x':
+            ++pos_;
+            read_number();
+            return Step::Prefix;
+        case '%':
+        case '&':
+        case '!':
+        case '#':
+        case '@':
+        case '$':
+            ++pos_;
+            entry_ = Entry{c, false, 0, repeat_, array_};
+            if (c == '$' && pos_ != end_ && *pos_ == '*') {
+                ++pos_;
+                entry_.fixed = true;
+                entry_.width = read_number();
+            }
+            repeat_ = array_ = 0;
+            return Step::Entry;
+        default:
+            return Step::Fault;
+        }
+    }
+
+    // Takes a plain item: a type code with no prefix pending ('$' only when no '*' follows
+    // it), the entry of exactly one item that step() would read. Writes its code and
+    // returns true; false, reading nothing, at any other byte. Lets a walk pass over runs
+    // of plain items without building their entries.
+    bool take_plain(std::uint8_t *code) noexcept {
+        if (pos_ == end_ || pending()) return false;
+        std::uint8_t c = *pos_;
+        if (!is_numeric(c) && (c != '$' || (pos_ + 1 != end_ && pos_[1] == '*'))) return false;
+        ++pos_;
+        entry_ = Entry{c, false, 0, 0, 0};
+        *code = c;
+        return true;
+    }
 
     // Steps until an entry is complete, a fault is met or the template ends.
-    Step next_entry() noexcept;
+    Step next_entry() noexcept {
+        Step s;
+        do s = step();
+        while (s == Step::Prefix);
+        return s;
+    }
 
     // The entry completed by the last step that gave Step::Entry.
     const Entry &entry() const noexcept { return entry_; }
@@ -78,7 +152,13 @@ public:
     std::size_t offset() const noexcept { return static_cast<std::size_t>(pos_ - begin_); }
 
 private:
-    std::uint16_t read_number() noexcept;
+    // The run of digits at the reading position, modulo 65536; 0 when there is none.
+    std::uint16_t read_number() noexcept {
+        std::uint16_t value = 0;
+        for (; pos_ != end_ && *pos_ >= '0' && *pos_ <= '9'; ++pos_)
+            value = static_cast<std::uint16_t>(value * 10 + (*pos_ - '0'));
+        return value;
+    }
 
     const std::uint8_t *begin_;
     const std::uint8_t *pos_;
