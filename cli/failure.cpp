@@ -1,5 +1,9 @@
 #include "cli/failure.h"
 
+#include <exception>
+#include <new>
+#include <ostream>
+
 #include "record/kernels/result_codes.h"
 
 namespace tallow::cli {
@@ -10,6 +14,23 @@ void record_error(std::string_view export_name, int code) {
     message += " returned " + std::to_string(code) + ": ";
     message += meaning != nullptr ? meaning : "an unknown result code";
     throw Failure{kExitRecord, std::move(message)};
+}
+
+int report_current_exception(std::ostream &err) {
+    try {
+        throw;
+    } catch (const Failure &f) {
+        // an empty message: the command has said what went wrong as it went
+        if (!f.message.empty()) err << "tallow: " << f.message << '\n';
+        return f.status;
+    } catch (const std::bad_alloc &) {
+        err << "tallow: out of memory\n";
+    } catch (const std::exception &e) {
+        err << "tallow: " << e.what() << '\n';
+    } catch (...) {
+        err << "tallow: an unexpected error ended the command\n";
+    }
+    return kExitUsage;
 }
 
 }  // namespace tallow::cli

@@ -3,6 +3,7 @@
 // written so far, prints "tallow: MESSAGE" and exits with the status.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,11 @@ struct Failure {
 // Ends the command with exit status 1 for a record function that returned success but
 // did not reach the item it was asked about.
 [[noreturn]] inline void record_failure(std::string message) { throw Failure{kExitRecord, std::move(message)}; }
+
+// Inside a catch block: prints "tallow: " and the message of the exception being handled
+// on `err` (a Failure's own message, nothing for an empty one; "out of memory" for
+// std::bad_alloc; what() for any other std::exception) and gives the exit status (a
+// Failure's own, else 2).
+int report_current_exception(std::ostream &err);
 
 }  // namespace tallow::cli

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <type_traits>
+#include <variant>
 
 #include "cli/escapes.h"
 #include "cli/failure.h"
@@ -77,6 +79,28 @@ nlohmann::json json_value(const ItemType &type, std::string_view bytes) {
     case '@': return format_currency(value_of<std::int64_t>(bytes));
     default: return std::string(bytes);
     }
+}
+
+Value value_of_bytes(const ItemType &type, std::string_view bytes) {
+    switch (type.code) {
+    case '%': return value_of<std::int16_t>(bytes);
+    case '&': return value_of<std::int32_t>(bytes);
+    case '!': return value_of<float>(bytes);
+    case '#': return value_of<double>(bytes);
+    case '@': return Currency{value_of<std::int64_t>(bytes)};
+    default: return std::string(bytes);
+    }
+}
+
+std::string bytes_of_value(const Value &value) {
+    return std::visit(
+        [](const auto &v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) return v;
+            else if constexpr (std::is_same_v<T, Currency>) return bytes_of(v.ten_thousandths);
+            else return bytes_of(v);
+        },
+        value);
 }
 
 }  // namespace tallow::cli

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/item_type.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 
@@ -29,5 +30,11 @@ std::string show_value(const ItemType &type, std::string_view bytes);
 // strings "nan", "inf", "-inf"), currency as a decimal string (exact, unlike a JSON
 // number read as a binary real), strings as strings.
 nlohmann::json json_value(const ItemType &type, std::string_view bytes);
+
+// The value of the C++ interface that holds the bytes of a value of `type`.
+Value value_of_bytes(const ItemType &type, std::string_view bytes);
+
+// The bytes of a value of the C++ interface, in the form encode_value gives.
+std::string bytes_of_value(const Value &value);
 
 }  // namespace tallow::cli

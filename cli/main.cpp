@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -33,16 +32,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::ParseError &e) {
         std::cerr << "tallow: " << cli::parse_failure(app, e) << '\n';
         return cli::kExitUsage;
-    } catch (const cli::Failure &f) {
-        // an empty message: the command has said what went wrong as it went
-        if (!f.message.empty()) std::cerr << "tallow: " << f.message << '\n';
-        return f.status;
-    } catch (const std::bad_alloc &) {
-        std::cerr << "tallow: out of memory\n";
-        return cli::kExitUsage;
-    } catch (const std::exception &e) {
-        std::cerr << "tallow: " << e.what() << '\n';
-        return cli::kExitUsage;
+    } catch (...) {
+        return cli::report_current_exception(std::cerr);
     }
     return cli::kExitOk;
 }

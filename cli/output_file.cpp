@@ -83,6 +83,10 @@ OutputFile::~OutputFile() {
 
 void OutputFile::fail(const char *step, int error) {
     std::string what = temp_.empty() ? "; the output may be incomplete" : "; the file is unchanged";
+    // let go of the new file here: a failure inside the constructor runs no destructor
+    out_.reset();
+    if (fd_ >= 0) sys::close(std::exchange(fd_, -1));
+    if (!temp_.empty()) ::unlink(std::exchange(temp_, std::string()).c_str());
     usage_error("cannot write " + (is_standard_stream(path_) ? std::string("standard output") : path_) + " (" + step +
                 "): " + std::strerror(error) + what);
 }

@@ -37,6 +37,7 @@ public:
     void commit();
 
 private:
+    // Removes the new file, closes what is open, and ends the command naming `step`.
     [[noreturn]] void fail(const char *step, int error);
 
     std::string path_;    // as given, for messages

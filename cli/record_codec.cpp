@@ -1,13 +1,15 @@
 #include "cli/record_codec.h"
 
-#include "cli/bound_call.h"
+#include <stdexcept>
+
 #include "cli/failure.h"
-#include "cli/host_record.h"
+#include "cli/item_value.h"
 
 namespace tallow::cli {
 
 RecordCodec::RecordCodec(std::string tmpl)
-    : tmpl_(std::move(tmpl)), scan_(scan_template(tmpl_, TemplateEnd::FirstZero)), layout_(lay_out_host_record(scan_)) {
+    : tmpl_(std::move(tmpl)), whole_(tmpl_), scan_(scan_template(tmpl_, TemplateEnd::FirstZero)),
+      layout_(lay_out_host_record(scan_)) {
     types_.reserve(layout_.values);
     for (const HostRun &run : layout_.runs) types_.insert(types_.end(), run.values(), run.type);
 }
@@ -28,25 +30,36 @@ std::size_t RecordCodec::packed_size(const std::vector<std::string> &values) con
 }
 
 std::string RecordCodec::pack(const std::vector<std::string> &values) const {
-    HostRecord host(layout_);
-    host.store(values);
-    OwnedString record = new_variable("");
-    if (int rc = store_all(host, tmpl_, record.get()); rc != 0) {
-        std::size_t size = packed_size(values);
-        if (size > 65535)
-            throw Failure{kExitRecord, "SS_STOREALL returned " + std::to_string(rc) + ": the record string would be " +
-                                           std::to_string(size) + " bytes, more than the 65535 a string holds"};
-        record_error("SS_STOREALL", rc);
+    std::vector<Value> typed;
+    typed.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) typed.push_back(value_of_bytes(types_[i], values[i]));
+    try {
+        return tallow::pack(whole_, typed);
+    } catch (const RecordError &e) {
+        record_error("SS_STOREALL", e.code());
+    } catch (const std::length_error &) {
+        throw Failure{kExitRecord, "SS_STOREALL returned -3: the record string would be " +
+                                       std::to_string(packed_size(values)) + " bytes, more than the 65535 a string holds"};
     }
-    return std::string(record.bytes());
 }
 
 RecordCodec::Unpacked RecordCodec::unpack(std::string_view record) const {
-    HostRecord host(layout_);
-    host.prepare_fetch();
     Unpacked result;
-    result.code = fetch_all(record, tmpl_, host);
-    result.values = host.values();
+    std::vector<Value> values;
+    try {
+        values = tallow::unpack(whole_, record);
+    } catch (const RecordError &e) {
+        result.code = e.code();
+        return result;
+    }
+    // Items the record does not reach read as a fresh host record holds them; a fixed
+    // field the tool shows as spaces, as a fetch would have padded it.
+    std::size_t reached = walk_record(scan_, record).items.size();
+    result.values.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i >= reached && types_[i].fixed) result.values.emplace_back(types_[i].width, ' ');
+        else result.values.push_back(bytes_of_value(values[i]));
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 // One template's record strings packed from values and unpacked into them, the whole
-// record at once, as SS_STOREALL and SS_FETCHALL do. The record commands use one codec
-// for a single record and for every record of a stream.
+// record at once, as SS_STOREALL and SS_FETCHALL do, through the C++ interface's pack and
+// unpack. The record commands use one codec for a single record and for every record of
+// a stream.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/record_layout.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 
@@ -31,8 +33,8 @@ public:
     // so when the record string would pass the 65535 bytes a string holds.
     std::string pack(const std::vector<std::string> &values) const;
 
-    // The values of `record` (one per item; items the record does not reach stay as a
-    // fresh host record holds them: 0, spaces, empty) and the export's result code.
+    // The values of `record` (one per item; items the record does not reach read as 0,
+    // spaces or empty) and SS_FETCHALL's result code.
     struct Unpacked {
         std::vector<std::string> values;
         int code = 0;
@@ -44,6 +46,7 @@ public:
 
 private:
     std::string tmpl_;
+    Template whole_;  // read to its length; pack and unpack end it at its first zero byte
     TemplateScan scan_;
     HostLayout layout_;
     std::vector<ItemType> types_;

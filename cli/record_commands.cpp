@@ -1,17 +1,18 @@
 // The record commands: record strings packed from values and unpacked into them
-// (SS_STOREALL, SS_FETCHALL), one item fetched or stored (SS_FETCHITEM, SS_STOREITEM),
-// and a record string drawn for a person.
+// (SS_STOREALL, SS_FETCHALL), one at a time or as streams of records, one item fetched
+// or stored (SS_FETCHITEM, SS_STOREITEM), and a record string drawn for a person. They
+// call the record functions through the C++ interface, which gives what the exports give.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/bound_call.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/item_value.h"
@@ -78,22 +79,6 @@ std::pair<std::int16_t, ItemType> item_of(const TemplateScan &scan, const std::s
     std::optional<ItemType> type = item_type(scan, static_cast<std::uint32_t>(number));
     if (!type) usage_error("the template has no item " + text + stops_at(scan));
     return {number, *type};
-}
-
-// True when item `number` lies wholly inside `record`, so that an item function that
-// returned success did reach it.
-bool reached(const TemplateScan &scan, std::string_view record, std::int16_t number) {
-    RecordWalk walk = walk_record(scan, record);
-    return walk.items.size() >= static_cast<std::size_t>(number);
-}
-
-// Binds the item functions' first four arguments: record, template, item number and
-// the one-byte type code of the item.
-void bind_item(BoundCall &call, HostString record, const std::string &tmpl, std::int16_t number, const ItemType &type) {
-    call.bind_handle(0, record);
-    call.bind_string(1, tmpl);
-    call.bind_int16(2, number);
-    call.bind_string(3, std::string(1, static_cast<char>(type.code)));
 }
 
 // The where of a message about one input line or record, put before the message of a
@@ -309,17 +294,14 @@ void get(const Given &g) {
     TemplateScan scan = scan_template(tmpl, TemplateEnd::Length);
     auto [number, type] = item_of(scan, g.item);
     std::string bytes = read_record(g.file);
-    OwnedString record = new_variable(bytes);
-    OwnedString string_value = new_variable("");
-    std::uint64_t number_value = 0;  // room for the largest numeric item
-    BoundCall call(require_export("SS_FETCHITEM"));
-    bind_item(call, record.get(), tmpl, number, type);
-    call.bind_word(4, type.numeric() ? reinterpret_cast<std::uintptr_t>(&number_value) : string_value.get());
-    if (auto rc = call.invoke(); rc != 0) item_error("SS_FETCHITEM", static_cast<int>(rc), bytes.size(), 0);
-    if (!reached(scan, bytes, number))
+    std::string value;
+    try {
+        value = bytes_of_value(get_item(scan.tmpl, bytes, number));
+    } catch (const RecordError &e) {
+        item_error("SS_FETCHITEM", e.code(), bytes.size(), 0);
+    } catch (const std::out_of_range &) {
         record_failure("the record string ends before item " + std::to_string(number) + "; nothing was fetched");
-    std::string value = type.numeric() ? std::string(reinterpret_cast<const char *>(&number_value), type.size())
-                                       : std::string(string_value.bytes());
+    }
     write_text(g.json ? json_item(static_cast<std::uint32_t>(number), type, value).dump() + "\n"
                       : format_value(type, value) + "\n");
 }
@@ -342,19 +324,15 @@ void set(const Given &g) {
     auto [number, type] = item_of(scan, g.item);
     std::string value = encode_value(type, argument_bytes(g.value, g.escapes, "VALUE"), "VALUE");
     std::string before = read_record(g.file);
-    OwnedString record = new_variable(before);
-    OwnedString string_value = new_variable(type.numeric() ? std::string_view() : value);
-    std::uint64_t number_value = 0;
-    std::memcpy(&number_value, value.data(), type.numeric() ? type.size() : 0);
-    BoundCall call(require_export("SS_STOREITEM"));
-    bind_item(call, record.get(), tmpl, number, type);
-    call.bind_word(4, type.numeric() ? reinterpret_cast<std::uintptr_t>(&number_value) : string_value.get());
-    if (auto rc = call.invoke(); rc != 0)
-        item_error("SS_STOREITEM", static_cast<int>(rc), before.size(),
-                   size_after_store(scan, before, number, type, value.size()));
-    if (!reached(scan, record.bytes(), number))
+    std::string record = before;
+    try {
+        set_item(scan.tmpl, record, number, value_of_bytes(type, value));
+    } catch (const RecordError &e) {
+        item_error("SS_STOREITEM", e.code(), before.size(), size_after_store(scan, before, number, type, value.size()));
+    } catch (const std::out_of_range &) {
         record_failure("the record string ends before item " + std::to_string(number) + "; nothing was stored");
-    write_record(g.output, record.bytes());
+    }
+    write_record(g.output, record);
 }
 
 void show(const Given &g) {

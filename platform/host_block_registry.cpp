@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace tallow::platform {
@@ -190,9 +191,12 @@ MemBlock *registry_remove(const void *base) noexcept {
 MemBlock *registry_find(const void *address) noexcept {
     Registry &r = registry();
     auto where = reinterpret_cast<std::uintptr_t>(address);
-    for (;;) {
+    for (unsigned tries = 1;; ++tries) {
         std::uint64_t before = r.sequence.load(std::memory_order_acquire);
-        if ((before & 1) != 0) continue;  // a writer is changing the table
+        if ((before & 1) != 0) {  // a writer is changing the table; it may have lost its processor
+            if (tries % 64 == 0) std::this_thread::yield();
+            continue;
+        }
         const Table *t = r.table.load(std::memory_order_acquire);
         const Entry *e = t == nullptr ? nullptr : find_entry(*t, where);
         MemBlock *found = e == nullptr ? nullptr : e->block.load(std::memory_order_relaxed);

@@ -519,6 +519,8 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
         {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\"\\t\\0\"\n"},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
+        {{"call", "SS_STOREALL", "2000000000", "%", "r"}, "", "", 2, "argument 1 (host_record): a host record has at most 65536 bytes"},
+        {{"call", "SS_STOREALL", "65536", "%", "r"}, "", "0\nrecord=\"\\0\\0\"\n"},
         // a string value for a numeric item would be taken for the address of a variable
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
          "argument 5 (value): item 1 of the template is % and needs a value such as %7"},
@@ -647,6 +649,10 @@ TEST_F(Golden, RecordValuesAreCheckedByType) {
         {{"record", "set", "-t", "%Q%", "-n", "2", "1"}, "", "", 2, "it stops at bad character 'Q' at position 2"},
         {{"record", "set", "-t", "%", "-n", "0", "1"}, "", "", 2, "items are numbered from 1"},
         {{"record", "set", "-t", "&", "-n", "1", "x"}, "", "", 2, "bad number 'x' for VALUE"},
+        // a template with a fault cannot draw a record
+        {{"record", "show", "-t", "%Q%"}, "\x07\0\x08\0"s, "", 2, "tallow: the template has bad character 'Q' at position 2"},
+        {{"record", "show", "-t", "R2 %"}, "\x07\0"s, "", 2,
+         "the template has a separator while a repeat or array number is pending at position 3"},
     };
     check(cases);
 }
@@ -1001,6 +1007,35 @@ TEST_F(Golden, BashCompletion) {
         std::string reply = read(path("reply"));
         EXPECT_EQ(reply == "\n" ? "" : reply, c.expected) << words;
     }
+}
+
+// A size limit that a record function reaches is named, not reported as a lack of memory.
+TEST_F(Golden, RecordSizeLimitsAreNamed) {
+    const std::string longest(65533, 'a');  // with its length word, the longest record string
+    write(path("big"), std::string(32768, '\0'));
+    const Case cases[] = {
+        {{"record", "pack", "-t", "$", longest}, "", "\xfd\xff"s + longest},
+        {{"record", "pack", "-t", "$", longest + "ab"}, "", "", 1,
+         "tallow: SS_STOREALL returned -3: the record string would be 65537 bytes, more than the 65535 a string holds"},
+        {{"record", "pack", "-t", "$$", longest, "a"}, "", "", 1, "the record string would be 65538 bytes"},
+        {{"record", "pack", "-t", "%$", "--rows"}, "1\t" + longest + "\n", "", 1,
+         "tallow: line 1: SS_STOREALL returned -3: the record string would be 65537 bytes"},
+        {{"record", "set", "-t", "%$", "-n", "2", std::string(32763, 'b')}, "", "\0\0\xfb\x7f"s + std::string(32763, 'b')},
+        {{"record", "set", "-t", "%$", "-n", "2", std::string(32764, 'b')}, "", "", 1,
+         "tallow: SS_STOREITEM returned -3: the record string would be 32768 bytes; items are stored only into record "
+         "strings of at most 32767"},
+        {{"record", "set", "-t", "$%", "-n", "1", std::string(32766, 'b')}, "\x01\0a\x07\0"s, "", 1,
+         "the record string would be 32770 bytes"},
+        {{"record", "get", "-t", "%", "-n", "1", path("big")}, "", "", 1,
+         "tallow: SS_FETCHITEM returned 502: the record string has 32768 bytes; items are stored and fetched only in "
+         "record strings of at most 32767"},
+        {{"record", "set", "-t", "%", "-n", "1", "5", path("big")}, "", "", 1, "SS_STOREITEM returned 502: the record string has 32768 bytes"},
+        // other result codes keep their meaning
+        {{"record", "get", "-t", "%", "-n", "1"}, "\x07"s, "", 1, "SS_FETCHITEM returned 502: record string too short or damaged"},
+        {{"record", "set", "-t", "R2", "-n", "1", "5"}, "", "", 2, "the template has no item 1"},
+        {{"record", "set", "-t", "%$", "-n", "2", "x"}, "\x01\0\x09\0"s, "", 1, "SS_STOREITEM returned 502: record string too short or damaged"},
+    };
+    check(cases);
 }
 
 }  // namespace
