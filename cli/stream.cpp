@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "cli/failure.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 namespace {
@@ -138,37 +139,35 @@ std::size_t answer_lines(const char *p, std::size_t n, bool last, LineOp &op, Ou
     return at;
 }
 
-// answer_lines for an operation that takes runs of lines: the lines are still found one
-// by one, for their lengths and their count, but handed over in runs of up to 65535 bytes.
+// answer_lines for an operation that takes runs of lines: each run ends at the last '\n'
+// within 65535 bytes, so that no line in it is longer than that; its lines are counted in
+// one scan (a count of '\n' delimiters, through the C++ interface).
 std::size_t answer_runs(const char *p, std::size_t n, bool last, LineOp &op, OutBytes &out, Answered &a) {
-    std::size_t at = 0, run = 0;  // the lines from `run` to `at` are not handed over yet
-    auto hand_over = [&] {
-        if (at > run) op.apply_run(std::string_view(p + run, at - run), out);
-        run = at;
-    };
+    std::size_t at = 0;
     while (at < n) {
-        const void *newline = std::memchr(p + at, '\n', n - at);
-        std::size_t len = newline != nullptr ? static_cast<std::size_t>(static_cast<const char *>(newline) - (p + at)) : n - at;
-        if (len > kMaxLine) {
+        const std::size_t span = std::min(n - at, kMaxLine);
+        if (const void *newline = ::memrchr(p + at, '\n', span); newline != nullptr) {
+            std::size_t end = static_cast<std::size_t>(static_cast<const char *>(newline) - p) + 1;
+            std::string_view run(p + at, end - at);
+            op.apply_run(run, out);
+            a.lines += static_cast<std::uint64_t>(tallow::count_delimiters(run, "\n"));
+            at = end;
+        } else if (span == n - at) {  // the rest holds no '\n'
+            if (!last) break;         // a line that the next block ends
+            op.apply_run(std::string_view(p + at, n - at), out);
+            out.put('\n');
+            ++a.lines;
+            at = n;
+        } else if (p[at + kMaxLine] == '\n') {  // a line of exactly 65535 bytes
+            op.apply_run(std::string_view(p + at, kMaxLine), out);
+            out.put('\n');
+            ++a.lines;
+            at += kMaxLine + 1;
+        } else {
             a.long_line = true;
             break;
         }
-        if (newline == nullptr && !last) break;
-        std::size_t end = at + len + (newline != nullptr ? 1 : 0);
-        if (end - run > kMaxLine) hand_over();
-        ++a.lines;
-        if (end - at > kMaxLine) {  // a line of 65535 bytes and its '\n': the line alone
-            op.apply_run(std::string_view(p + at, len), out);
-            out.put('\n');
-            run = end;
-        } else if (newline == nullptr) {  // the last line, without '\n'
-            at = end;
-            hand_over();
-            out.put('\n');
-        }
-        at = end;
     }
-    hand_over();
     return at;
 }
 
