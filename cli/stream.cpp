@@ -19,12 +19,8 @@
 namespace tallow::cli {
 namespace {
 
-// Input is read in blocks that fit in the L2 cache with the output they make.
-constexpr std::size_t kBlock = std::size_t{128} << 10;
 // The output gathered before it is written.
 constexpr std::size_t kFlushAt = std::size_t{128} << 10;
-// A thread's share of the input: whole lines of about this many bytes.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
 // Inputs at least this large are split over threads when the run does not say.
 constexpr std::uint64_t kThreadedFrom = std::uint64_t{16} << 20;
 
@@ -201,13 +197,13 @@ void report_block(const Answered &a, std::uint64_t before, const std::string &na
 }
 
 // One input on the calling thread, block by block.
-void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamReport &report) {
-    std::unique_ptr<char[]> buffer(new char[kBlock + kMaxLine + 1]);
+void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamReport &report, std::size_t block) {
+    std::unique_ptr<char[]> buffer(new char[block + kMaxLine + 1]);
     OutBytes results;
     std::size_t carried = 0;  // an unfinished line from the block before, at most kMaxLine bytes
     std::uint64_t before = 0;
     for (;;) {
-        std::size_t got = in.read(buffer.get() + carried, kBlock, out);
+        std::size_t got = in.read(buffer.get() + carried, block, out);
         bool last = got == 0;
         std::size_t n = carried + got;
         Answered a;
@@ -242,13 +238,13 @@ struct Slot {
     bool done = false;
 };
 
-// The lines of a regular file that begin in bytes [begin, begin + kChunk), read with
+// The lines of a regular file that begin in bytes [begin, begin + chunk), read with
 // read_at: from just before `begin` (to tell whether a line begins there) to far enough
 // past the part's end to hold its last line.
-void answer_part(const InputFile &in, LineOp &op, Slot &slot) {
+void answer_part(const InputFile &in, std::size_t chunk, LineOp &op, Slot &slot) {
     const std::uint64_t begin = slot.begin;
     const std::size_t back = begin == 0 ? 0 : 1;
-    const std::size_t want = back + kChunk + kMaxLine + 1;
+    const std::size_t want = back + chunk + kMaxLine + 1;
     long got = in.read_at(slot.bytes.get(), std::min<std::uint64_t>(want, slot.room), begin - back);
     if (got < 0) {
         slot.read_error = errno;
@@ -257,7 +253,7 @@ void answer_part(const InputFile &in, LineOp &op, Slot &slot) {
     const auto n = static_cast<std::size_t>(got);
     const bool ends = n < want;  // the file ends in these bytes
     const char *p = slot.bytes.get();
-    const std::size_t limit = back + kChunk;  // lines that begin before this are the part's
+    const std::size_t limit = back + chunk;  // lines that begin before this are the part's
     std::size_t start = 0;
     if (back != 0) {
         const void *newline = n > 0 ? std::memchr(p, '\n', n) : nullptr;
@@ -286,9 +282,10 @@ void answer_chunk(LineOp &op, Slot &slot) {
 // are stopped and joined when the pool goes, also when the run ends early.
 class PartPool {
 public:
-    PartPool(const OpFactory &make_op, const InputFile &in, unsigned threads) : in_(in), slots_(2 * threads) {
+    PartPool(const OpFactory &make_op, const InputFile &in, unsigned threads, std::size_t chunk)
+        : in_(in), chunk_(chunk), slots_(2 * threads) {
         // a part of a regular file is read with one byte before it and a line after it
-        std::size_t room = 1 + kChunk + kMaxLine + 1;
+        std::size_t room = 1 + chunk + kMaxLine + 1;
         if (in.regular() && in.size() + 2 < room) room = static_cast<std::size_t>(in.size()) + 2;
         for (Slot &s : slots_) {
             s.bytes.reset(new char[room]);
@@ -354,7 +351,7 @@ private:
             }
             try {
                 if (made) std::rethrow_exception(made);
-                if (in_.regular()) answer_part(in_, *op, *s);
+                if (in_.regular()) answer_part(in_, chunk_, *op, *s);
                 else answer_chunk(*op, *s);
             } catch (...) {
                 s->failure = std::current_exception();
@@ -368,6 +365,7 @@ private:
     }
 
     const InputFile &in_;
+    std::size_t chunk_;
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
@@ -377,11 +375,11 @@ private:
 };
 
 // One input answered on `threads` threads and written in order: a regular file in parts
-// of kChunk bytes that each thread reads itself, anything else in chunks of whole lines
+// of `chunk` bytes that each thread reads itself, anything else in chunks of whole lines
 // read here.
 void engine_threads(const OpFactory &make_op, const InputFile &in, Output &out, StreamReport &report,
-                    unsigned threads) {
-    PartPool pool(make_op, in, threads);
+                    unsigned threads, std::size_t chunk) {
+    PartPool pool(make_op, in, threads, chunk);
     std::uint64_t before = 0, handed = 0, written = 0;
     // Writes the oldest part's results; a long line ends the run there.
     auto write_oldest = [&] {
@@ -396,21 +394,21 @@ void engine_threads(const OpFactory &make_op, const InputFile &in, Output &out, 
         if (s.answered.long_line) long_line(in.name(), before + 1, out);
     };
     if (in.regular()) {
-        for (std::uint64_t begin = 0; begin < in.size(); begin += kChunk) {
+        for (std::uint64_t begin = 0; begin < in.size(); begin += chunk) {
             if (handed - written == pool.slots()) write_oldest();
             pool.slot(handed).begin = begin;
             pool.hand_out(handed++);
         }
     } else {
-        std::unique_ptr<char[]> carry(new char[kChunk]);
+        std::unique_ptr<char[]> carry(new char[chunk]);
         std::size_t carried = 0;
         for (bool stop = false; !stop;) {
             if (handed - written == pool.slots()) write_oldest();
             Slot &s = pool.slot(handed);
             char *bytes = s.bytes.get();
             if (carried > 0) std::memcpy(bytes, carry.get(), carried);
-            std::size_t n = carried + in.read_full(bytes + carried, kChunk - carried, out);
-            s.ends = n < kChunk;  // the input ends in this chunk
+            std::size_t n = carried + in.read_full(bytes + carried, chunk - carried, out);
+            s.ends = n < chunk;  // the input ends in this chunk
             stop = s.ends;
             std::size_t whole = n;
             if (!s.ends) {
@@ -481,18 +479,18 @@ void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs,
 }
 
 void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report,
-                unsigned threads) {
+                unsigned threads, const EngineSizes &sizes) {
     std::unique_ptr<LineOp> op;
     for (const StreamInput &input : inputs) {
         InputFile in(input, report);
         if (!in.open()) continue;
         unsigned n = threads != 0 ? threads : default_threads(in.size());
         if (n > 1) {
-            engine_threads(make_op, in, out, report, n);
+            engine_threads(make_op, in, out, report, n, std::max(sizes.chunk, kMaxLine + 1));
             continue;
         }
         if (!op) op = make_op();
-        engine_one_thread(*op, in, out, report);
+        engine_one_thread(*op, in, out, report, std::max<std::size_t>(sizes.block, 1));
     }
 }
 

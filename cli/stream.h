@@ -46,12 +46,20 @@ struct StreamReport {
 // before the next is read.
 void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report);
 
+// The sizes the engine works in. Tests make them small, so that small inputs cross many
+// of their edges.
+struct EngineSizes {
+    std::size_t block = std::size_t{128} << 10;  // read on one thread: fits in L2 with its output
+    std::size_t chunk = std::size_t{1} << 20;    // a thread's share: whole lines of about this many bytes
+                                                 // (at least one line's worth, 65536)
+};
+
 // The stream engine: each input read by blocks, lines handed to the operation as views
 // into them and results gathered in one output buffer. `threads` 1 works on the calling
 // thread; more splits each input into chunks of whole lines answered on that many
 // threads and written in order; 0 chooses by the input's size.
 void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report,
-                unsigned threads);
+                unsigned threads, const EngineSizes &sizes = {});
 
 // The threads that `run_engine` with 0 uses for an input of `bytes` bytes (0 when unknown).
 unsigned default_threads(std::uint64_t bytes) noexcept;

@@ -52,8 +52,3 @@ if(TARGET tallow)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tallow)
   endif()
 endif()
-# The tool's bash completion script, where bash-completion looks for it by command name.
-if(TARGET tallow_completion)
-  install(FILES ${PROJECT_BINARY_DIR}/cli/tallow.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tallow)
-endif()

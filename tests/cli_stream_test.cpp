@@ -91,7 +91,11 @@ private:
 // Runs `spec` over `files`: threads 0 is the line-by-line path over the exports, 1 and
 // more the engine over the C++ interface on that many threads. A file named "|PATH" is
 // read through a pipe on standard input.
-Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned threads, const TempDir &dir) {
+// Small sizes, so that inputs of a few hundred kilobytes cross many block and chunk edges.
+const EngineSizes kSmall{5000, 70000};
+
+Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned threads, const TempDir &dir,
+            const EngineSizes &sizes = kSmall) {
     std::unique_ptr<PipedInput> piped;
     for (std::string &f : files)
         if (f[0] == '|') {
@@ -109,7 +113,7 @@ Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned thr
         for (const std::string &f : files) inputs.push_back({f});
         try {
             if (threads == 0) run_lines([&] { return make_export_op(spec); }, inputs, out, report);
-            else run_engine([&] { return make_fast_op(spec); }, inputs, out, report, threads);
+            else run_engine([&] { return make_fast_op(spec); }, inputs, out, report, threads, sizes);
         } catch (const Failure &f) {
             o.failure = f.message;
         }
@@ -200,13 +204,14 @@ std::string mixed_lines(std::uint32_t seed, std::size_t total) {
 
 class StreamEngine : public ::testing::Test {
 protected:
-    // Each spec over `files`: the engine on 1, 3 and 8 threads gives what the line-by-line
-    // path gives.
-    void same_as_lines(const std::vector<std::string> &files, const char *what) {
-        for (const StreamSpec &spec : specs()) {
+    // Each of `all` over `files`: the engine on 1, 3 and 8 threads gives what the
+    // line-by-line path gives.
+    void same_as_lines(const std::vector<std::string> &files, const char *what, const EngineSizes &sizes = kSmall,
+                       const std::vector<StreamSpec> &all = specs()) {
+        for (const StreamSpec &spec : all) {
             Outcome model = run(spec, files, 0, dir_);
             for (unsigned threads : {1u, 3u, 8u}) {
-                Outcome engine = run(spec, files, threads, dir_);
+                Outcome engine = run(spec, files, threads, dir_, sizes);
                 ASSERT_EQ(engine, model) << what << ": command " << static_cast<int>(spec.kind) << " on " << threads
                                          << " threads";
             }
@@ -216,16 +221,23 @@ protected:
 };
 
 TEST_F(StreamEngine, MixedLinesAcrossBlocksAndChunks) {
-    std::string file = dir_.file("mixed", mixed_lines(1, 5u << 19));
+    std::string file = dir_.file("mixed", mixed_lines(1, 400000));
     same_as_lines({file}, "mixed lines");
     same_as_lines({"|" + file}, "mixed lines through a pipe");
+    // the sizes the tool runs with, on an input of several chunks, for each way of answering lines
+    std::vector<StreamSpec> some = {make(StreamKind::Get, ",", "1,3-4"), make(StreamKind::Put, ",", "", 2, "NEW"),
+                                    make(StreamKind::Translate, ",", "", 0, "a\n\r", "\nb,"),
+                                    make(StreamKind::Reverse, ",", "2,L")};
+    std::string large = dir_.file("large", mixed_lines(2, 5u << 19));
+    same_as_lines({large}, "mixed lines, the tool's sizes", EngineSizes{}, some);
+    same_as_lines({"|" + large}, "mixed lines through a pipe, the tool's sizes", EngineSizes{}, some);
 }
 
 TEST_F(StreamEngine, LinesEndingAtEveryEdge) {
-    // lines that end exactly at, just before and just after the 128 KiB block and 1 MiB
-    // chunk edges, and lines of the longest size in a row
+    // lines that end exactly at, just before and just after chunk edges, and lines of the
+    // longest size in a row
     std::string s;
-    for (std::size_t edge : {std::size_t{128} << 10, std::size_t{256} << 10, std::size_t{1} << 20, std::size_t{2} << 20}) {
+    for (std::size_t edge : {kSmall.chunk, 2 * kSmall.chunk, 3 * kSmall.chunk, 5 * kSmall.chunk}) {
         for (long delta : {-1L, 0L, 1L}) {
             std::size_t want = edge + static_cast<std::size_t>(delta);
             while (s.size() + 65536 < want) s += std::string(65535, 'a').replace(100, 1, ",") + "\n";
@@ -249,7 +261,7 @@ TEST_F(StreamEngine, SeveralInputsEmptyAndUnended) {
 }
 
 TEST_F(StreamEngine, LongLineStopsAfterEveryEarlierResult) {
-    for (std::size_t before : {std::size_t{10}, std::size_t{200000}, std::size_t{1048000}}) {
+    for (std::size_t before : {std::size_t{10}, kSmall.chunk + 3, 2 * kSmall.chunk - 5}) {
         std::string s;
         std::size_t lines = 0;
         for (; s.size() < before; ++lines) s += "ab,cd\n";
@@ -263,7 +275,7 @@ TEST_F(StreamEngine, LongLineStopsAfterEveryEarlierResult) {
     }
     // a long last line without '\n', and one that no '\n' ends in a whole chunk
     same_as_lines({dir_.file("unended", "a,b\n" + std::string(70000, 'x'))}, "a long unended line");
-    std::string huge = dir_.file("huge", "a,b\n" + std::string(3u << 20, 'x') + "\nc,d\n");
+    std::string huge = dir_.file("huge", "a,b\n" + std::string(3 * kSmall.chunk, 'x') + "\nc,d\n");
     same_as_lines({huge}, "a huge line");
     same_as_lines({"|" + huge}, "a huge line through a pipe");
 }

@@ -174,6 +174,34 @@ TEST_F(RecordWhole, RecordsAtTheVeryEndOfABlock) {
     EXPECT_EQ(block.bytes(7, 9), "a    "s + std::string(4, '\0'));
 }
 
+// Neighbouring numeric entries are packed as one run of bytes; the host record's end
+// still counts before every template character, an entry without items included.
+TEST_F(RecordWhole, NeighbouringNumbersAtTheEndOfABlock) {
+    struct Case {
+        std::string tmpl;
+        std::size_t room;
+        int stored;
+        std::size_t bytes;  // of the record string made
+    } cases[] = {
+        {"%&", 6, 0, 6},
+        {"%&", 5, -1, 0},
+        {"%& ", 6, -1, 0},
+        {"%,&,#", 14, 0, 14},
+        {"%%R256A256%", 4, -1, 0},   // the wrapped entry's character comes after the end
+        {"%R256A256%%", 4, 0, 4},
+        {"R256A256%%%", 4, 0, 4},
+        {"%%R256A256%", 5, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tmpl + " in " + std::to_string(c.room));
+        HostBlock block(16);
+        for (std::size_t i = 0; i < 16; ++i) block.put(i, std::string(1, static_cast<char>('a' + i)));
+        Var record("keep");
+        EXPECT_EQ(store(block.tail(c.room), c.tmpl, record), c.stored);
+        EXPECT_EQ(record.text(), c.stored == 0 ? block.bytes(16 - c.room, c.bytes) : "keep");
+    }
+}
+
 TEST_F(RecordWhole, FixedFieldsLoseTheirTrailingSpacesAndGetThemBack) {
     struct Case {
         std::string field, stored;
