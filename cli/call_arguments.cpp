@@ -9,6 +9,7 @@
 #include "cli/item_value.h"
 #include "cli/numbers.h"
 #include "cli/stream.h"
+#include "tallow11/tallow11.hpp"
 #include "cli/record_layout.h"
 
 namespace tallow::cli {
@@ -36,6 +37,7 @@ std::string host_record_bytes(const std::string &text, const std::string &what) 
     }
     std::int32_t size = parse_int32(text, what);
     if (size < 1) usage_error(what + ": a host record has at least one byte");
+    if (size > 65536) usage_error(what + ": a host record has at most 65536 bytes");  // before any is allocated
     return std::string(static_cast<std::size_t>(size), '\0');
 }
 
@@ -78,7 +80,7 @@ std::string shown_string(std::string_view bytes) {
 std::string PreparedCall::Held::now() const {
     if (kind == ArgKind::HostRecord) return std::string(static_cast<const char *>(block), block_size);
     if (kind == ArgKind::Value && value_type.numeric())
-        return std::string(reinterpret_cast<const char *>(&number), value_type.size());
+        return std::string(reinterpret_cast<const char *>(number.data()), number.size());
     return std::string(string.bytes());
 }
 
@@ -96,7 +98,35 @@ PreparedCall::PreparedCall(const std::vector<std::string> &words, bool escapes) 
 }
 
 PreparedCall::~PreparedCall() {
+    if (invoked_) end_strings_made_for_slots();
     for (Held &h : held_) tallow_block_free(h.block);
+}
+
+void PreparedCall::end_strings_made_for_slots() noexcept {
+    const frame::ExportEntry &e = call_.entry();
+    std::size_t record = e.arg_count, tmpl = arg_index(e, "template");
+    for (std::size_t i = 0; i < e.arg_count; ++i)
+        if (held_[i].kind == ArgKind::HostRecord) record = i;
+    if (record == e.arg_count || tmpl == e.arg_count) return;
+    const Held &host = held_[record];
+    try {
+        std::string_view bytes = held_[tmpl].string.bytes();
+        Template t(bytes.substr(0, bytes.find('\0')));  // the template as the whole-record functions end it
+        for (const LayoutEntry &entry : t.layout().entries) {
+            if (entry.type != '$' || entry.fixed) continue;
+            for (std::size_t f = 0; f < entry.fields; ++f) {
+                std::size_t at = entry.offset + f * 4;
+                if (at + 4 > host.block_size) return;
+                HostString before = 0, now = 0;
+                std::memcpy(&before, host.before.data() + at, 4);
+                std::memcpy(&now, static_cast<const char *>(host.block) + at, 4);
+                if (now == 0 || now == before) continue;
+                for (int k = 0; k < entry.per_field; ++k) tallow_str_free(now + 2 * static_cast<HostString>(k));
+            }
+        }
+    } catch (...) {
+        // out of memory for the template's layout: the strings stay, as the program's
+    }
 }
 
 void PreparedCall::bind(std::size_t i, const std::string &text, bool escapes) {
@@ -118,8 +148,10 @@ void PreparedCall::bind(std::size_t i, const std::string &text, bool escapes) {
         held.value_type.code = static_cast<std::uint8_t>(text[0]);
         std::string value = encode_value(held.value_type, argument_bytes(text.substr(1), escapes, what), what);
         if (held.value_type.numeric()) {
-            std::memcpy(&held.number, value.data(), value.size());
-            call_.bind_word(i, reinterpret_cast<std::uintptr_t>(&held.number));
+            // the variable is exactly as wide as the value, so that nothing reads or writes
+            // past it unnoticed under the address sanitizer
+            held.number.assign(value.begin(), value.end());
+            call_.bind_word(i, reinterpret_cast<std::uintptr_t>(held.number.data()));
         } else {
             held.string = new_variable(value);
             call_.bind_word(i, held.string.get());
@@ -163,6 +195,8 @@ void PreparedCall::check_value_suits_item(const std::vector<std::string> &words)
 }
 
 void PreparedCall::invoke(Output &out) {
+    if (invoked_) return;
+    invoked_ = true;
     write_result(call_, call_.invoke(), out);
     const frame::ExportEntry &e = call_.entry();
     for (std::size_t i = 0; i < e.arg_count; ++i) {

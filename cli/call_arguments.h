@@ -37,7 +37,7 @@ public:
 
     // Calls the export and writes its result, then "name=value" for every argument it
     // changed: a string shown as it is when it is printable text, else as a C-style
-    // literal; a host record as x and hex; a number in decimal.
+    // literal; a host record as x and hex; a number in decimal. At most once.
     void invoke(Output &out);
 
 private:
@@ -46,17 +46,21 @@ private:
         std::string before;        // the bytes before the call
         OwnedString string;        // a String argument, or a Value's string
         ItemType value_type;       // a Value's type
-        std::uint64_t number = 0;  // a Value's numeric variable, room for the widest
+        std::vector<std::uint8_t> number;  // a Value's numeric variable, of exactly its width
         void *block = nullptr;     // a HostRecord's block
         std::size_t block_size = 0;
         std::string now() const;
     };
 
     void bind(std::size_t i, const std::string &text, bool escapes);
+    // Ends the strings that the export made for the host record's string slots, which
+    // the tool was handed as the program: those of slots it changed to a new handle.
+    void end_strings_made_for_slots() noexcept;
     void check_value_suits_item(const std::vector<std::string> &words) const;
 
     BoundCall call_;
     std::vector<Held> held_;
+    bool invoked_ = false;
 };
 
 // The text of bytes an export put into a string argument: as it is when every byte is

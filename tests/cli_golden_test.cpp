@@ -519,6 +519,8 @@ TEST_F(Golden, CallPrintsTheArgumentsAnExportReplaced) {
         {{"call", "SS_STOREALL", "x0900", "%", "r"}, "", "0\nrecord=\"\\t\\0\"\n"},
         {{"call", "SS_STOREITEM", "", "%", "1", "%", "7"}, "", "", 2, "argument 5 (value) must be a type code and a value"},
         {{"call", "SS_STOREALL", "0", "%", "r"}, "", "", 2, "a host record has at least one byte"},
+        {{"call", "SS_STOREALL", "2000000000", "%", "r"}, "", "", 2, "argument 1 (host_record): a host record has at most 65536 bytes"},
+        {{"call", "SS_STOREALL", "65536", "%", "r"}, "", "0\nrecord=\"\\0\\0\"\n"},
         // a string value for a numeric item would be taken for the address of a variable
         {{"call", "-e", "SS_FETCHITEM", "\\x07\\0", "%", "1", "%", "$x"}, "", "", 2,
          "argument 5 (value): item 1 of the template is % and needs a value such as %7"},

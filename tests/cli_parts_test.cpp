@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include "cli/bound_call.h"
+#include "cli/call_arguments.h"
 #include "cli/escapes.h"
 #include "cli/failure.h"
 #include "cli/host_record.h"
@@ -359,6 +360,30 @@ TEST_F(CliResources, HostRecordsPackAndUnpackWithNothingLeft) {
         tallow_fail_call(TALLOW_FAULT_STR_ASSIGN, 2);
         EXPECT_EQ(fetch_all(packed, tmpl, host), -3);
     }
+}
+
+// The strings that SS_FETCHALL makes for the null slots of a host record given to call
+// are the tool's to end, once their handles are shown; so are none of the others.
+TEST_F(CliResources, CallEndsTheStringsAFetchMadeForSlots) {
+    TempFile sink("");
+    int fd = ::open(sink.path().c_str(), O_WRONLY);
+    {
+        PreparedCall call({"SS_FETCHALL", "\\x02\\0hi\\x03\\0abc\\0\\0\\x01\\0z\\x01\\0y", "$A2$R2$", "16"}, true);
+        Output out(fd);
+        call.invoke(out);
+    }
+    {
+        // a slot given a handle of its own keeps it: only new handles were made by the call
+        test::Var mine("old");
+        HostString h = mine;
+        std::string hex = hex_of(std::string_view(reinterpret_cast<const char *>(&h), sizeof h));  // little-endian
+        PreparedCall call({"SS_FETCHALL", "\\x02\\0hi", "$", "x" + hex}, true);
+        Output out(fd);
+        call.invoke(out);
+        EXPECT_EQ(mine.text(), "hi");
+    }
+    ::close(fd);
+    EXPECT_NE(sink.text().find("0\nhost_record=x"), std::string::npos) << sink.text();
 }
 
 }  // namespace
