@@ -138,8 +138,9 @@
  * @section threads Threads
  *
  * Several threads may call the library at once, each on its own strings, variables, host
- * records and blocks: the store's tables are shared and guarded, and a string's bytes
- * belong to whoever holds its handle. A string that one thread reads (passes to a
+ * records and blocks: the store is shared, each thread makes its strings without taking a
+ * lock, a string may be ended by another thread than the one that made it, and a string's
+ * bytes belong to whoever holds its handle. A string that one thread reads (passes to a
  * function, or reads through tallow_str_data()) while another thread assigns it, passes
  * it to a function that replaces it, or frees it, is undefined behaviour: the reader may
  * see freed memory. Hand a string to one thread at a time, or guard it with a lock of the
