@@ -178,7 +178,9 @@ void check_round_trip(HostString record, HostString tmpl, const std::uint8_t *bl
 }
 
 // The strings that the host record's slots may name: a run of eight, ended with the input,
-// and the handle of a string that has been ended.
+// and the handle of a string that has been ended. The handles just past the run name that
+// ended string and then the input's template and record strings, so a slot there (or one
+// whose strings reach past the run) has a fetch replace or empty those strings.
 struct SlotStrings {
     SlotStrings() {
         HostString h = tallow_str_new("x", 1);
@@ -237,19 +239,29 @@ std::vector<tallow::Value> values_of(const std::uint8_t *block, const std::vecto
     return values;
 }
 
-// SS_FETCHALL of `source` into a fresh host record beside tallow::unpack of the same bytes:
-// the same result code, or the same values. Only for host records of at most 4 KB whose
-// slots stand for few strings, so that the strings a fetch makes stay few.
-void compare_unpack(HostString source, HostString t, const std::string &whole, const std::string &walked) {
+// SS_FETCHALL of the record string `bytes` into a fresh host record beside tallow::unpack
+// of the same bytes: the same result code, or the same values. The template and the record
+// string go in as strings of their own: a fetch into the input's host record may have
+// replaced or emptied the input's template and record strings through slots that name
+// them. Only for host records of at most 4 KB whose slots stand for few strings, so that
+// the strings a fetch makes stay few.
+void compare_unpack(const std::string &bytes, const std::string &whole, const std::string &walked) {
     tallow::Template tmpl(whole);  // its layout stops at the zero byte where `walked` ends
     const tallow::TemplateLayout &layout = tmpl.layout();
     std::size_t size = layout.host_record_size + 2, strings = 0;
     for (const tallow::LayoutEntry &e : layout.entries)
         if (e.type == '$' && !e.fixed) strings += e.fields * static_cast<std::size_t>(e.per_field);
     if (size > 4096 || strings > kMaxNewStrings) return;
+    HostString t = tallow_str_new(whole.data(), whole.size());
+    HostString source = tallow_str_new(bytes.data(), bytes.size());
     auto *fresh = static_cast<std::uint8_t *>(tallow_block_new(size));
-    if (fresh == nullptr) return;
+    if (t == 0 || source == 0 || fresh == nullptr) {
+        for (HostString h : {t, source}) tallow_str_free(h);
+        tallow_block_free(fresh);
+        return;
+    }
     int16_t result = SS_FETCHALL(source, t, fresh);
+    for (HostString h : {t, source}) tallow_str_free(h);
     std::vector<Run> runs = layout_of_fresh(walked, size);
     auto slots = slots_of(runs);
     std::vector<std::vector<std::string>> texts = slot_texts(fresh, slots);
@@ -259,7 +271,6 @@ void compare_unpack(HostString source, HostString t, const std::string &whole, c
             for (std::uint32_t k = 0; k < count; ++k) tallow_str_free(slot_string(h, k));
     tallow_block_free(fresh);
 
-    std::string bytes = text_of(source);
     try {
         std::vector<tallow::Value> got = tallow::unpack(tmpl, bytes);
         require(result == 0 && got.size() == want.size());
@@ -344,10 +355,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const auto &slot : slots) slot_handles.push_back(get_le32(block + slot.first));
     arrange(in);
     std::string bytes = in.ConsumeRemainingBytesAsString();
-    HostString source = tallow_str_new(bytes.data(), std::min<std::size_t>(bytes.size(), 65535));
+    bytes.resize(std::min<std::size_t>(bytes.size(), 65535));
+    HostString source = tallow_str_new(bytes.data(), bytes.size());
     int16_t fetched = SS_FETCHALL(source, t, block + start);
     tallow_fail_clear();
-    if (usable_template) compare_unpack(source, t, tmpl, walked);
+    if (usable_template) compare_unpack(bytes, tmpl, walked);
     require(tallow::platform::segment_lock_depth() == 0);
     require(tallow::platform::global_live_count() == blocks_before);
     require(fetched == 0 || fetched == -1 || fetched == -2 || fetched == -3 || fetched == 503 || fetched == 504);
