@@ -49,7 +49,8 @@ def main():
                 runs = []
                 for _ in range(args.repeat):
                     started = time.perf_counter()
-                    example.run_on_cluster(client, folder, COLUMNS, 2 * workers, task=example.digest_partition)
+                    example.run_on_cluster(client, folder, COLUMNS, example.parts_per_file(folder, workers),
+                                           task=example.digest_partition)
                     runs.append(time.perf_counter() - started)
             times[workers] = statistics.median(runs)
             print(f"{workers} workers: {times[workers]:.2f} s (median of {args.repeat}), "

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "cli/failure.h"
+#include "cli/file_map.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 namespace {
@@ -60,6 +62,8 @@ public:
     const std::string &name() const noexcept { return name_; }
     // The bytes left to read of a regular file (0 for anything else).
     std::uint64_t size() const noexcept { return size_; }
+    // Where the input began in the file (standard input may have been read from already).
+    std::uint64_t start() const noexcept { return start_; }
     // True for a regular file, which read_at can read anywhere.
     bool regular() const noexcept { return regular_; }
 
@@ -138,37 +142,35 @@ std::size_t answer_lines(const char *p, std::size_t n, bool last, LineOp &op, Ou
     return at;
 }
 
-// answer_lines for an operation that takes runs of lines: the lines are still found one
-// by one, for their lengths and their count, but handed over in runs of up to 65535 bytes.
+// answer_lines for an operation that takes runs of lines: each run ends at the last '\n'
+// within 65535 bytes, so that no line in it is longer than that; its lines are counted in
+// one scan (a count of '\n' delimiters, through the C++ interface).
 std::size_t answer_runs(const char *p, std::size_t n, bool last, LineOp &op, OutBytes &out, Answered &a) {
-    std::size_t at = 0, run = 0;  // the lines from `run` to `at` are not handed over yet
-    auto hand_over = [&] {
-        if (at > run) op.apply_run(std::string_view(p + run, at - run), out);
-        run = at;
-    };
+    std::size_t at = 0;
     while (at < n) {
-        const void *newline = std::memchr(p + at, '\n', n - at);
-        std::size_t len = newline != nullptr ? static_cast<std::size_t>(static_cast<const char *>(newline) - (p + at)) : n - at;
-        if (len > kMaxLine) {
+        const std::size_t span = std::min(n - at, kMaxLine);
+        if (const void *newline = ::memrchr(p + at, '\n', span); newline != nullptr) {
+            std::size_t end = static_cast<std::size_t>(static_cast<const char *>(newline) - p) + 1;
+            std::string_view run(p + at, end - at);
+            op.apply_run(run, out);
+            a.lines += static_cast<std::uint64_t>(tallow::count_delimiters(run, "\n"));
+            at = end;
+        } else if (span == n - at) {  // the rest holds no '\n'
+            if (!last) break;         // a line that the next block ends
+            op.apply_run(std::string_view(p + at, n - at), out);
+            out.put('\n');
+            ++a.lines;
+            at = n;
+        } else if (p[at + kMaxLine] == '\n') {  // a line of exactly 65535 bytes
+            op.apply_run(std::string_view(p + at, kMaxLine), out);
+            out.put('\n');
+            ++a.lines;
+            at += kMaxLine + 1;
+        } else {
             a.long_line = true;
             break;
         }
-        if (newline == nullptr && !last) break;
-        std::size_t end = at + len + (newline != nullptr ? 1 : 0);
-        if (end - run > kMaxLine) hand_over();
-        ++a.lines;
-        if (end - at > kMaxLine) {  // a line of 65535 bytes and its '\n': the line alone
-            op.apply_run(std::string_view(p + at, len), out);
-            out.put('\n');
-            run = end;
-        } else if (newline == nullptr) {  // the last line, without '\n'
-            at = end;
-            hand_over();
-            out.put('\n');
-        }
-        at = end;
     }
-    hand_over();
     return at;
 }
 
@@ -221,6 +223,34 @@ void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamRepor
     }
 }
 
+// One mapped file on the calling thread, in windows of `block` bytes.
+void engine_one_thread_mapped(LineOp &op, const FileMap &map, const std::string &name, Output &out,
+                              StreamReport &report, std::size_t block) {
+    const char *p = map.data();
+    const std::size_t size = map.size();
+    OutBytes results;
+    std::uint64_t before = 0;
+    for (std::size_t pos = 0; pos < size;) {
+        std::size_t end = std::min(size, pos + block);
+        Answered a;
+        std::size_t used = answer(p + pos, end - pos, end == size, op, results, a);
+        if (used == 0 && !a.long_line && end < size) {  // a line longer than the window
+            end = std::min(size, pos + kMaxLine + 1);
+            used = answer(p + pos, end - pos, end == size, op, results, a);
+            if (used == 0 && !a.long_line) a.long_line = true;  // no '\n' within the longest line's reach
+        }
+        report_block(a, before, name, report);
+        before += a.lines;
+        if (results.size() >= kFlushAt || a.long_line) {
+            out.write(results.view());
+            results.clear();
+        }
+        if (a.long_line) long_line(name, before + 1, out);
+        pos += used;
+    }
+    out.write(results.view());
+}
+
 // One part of an input in the pool below: its bytes and what answering them gave. A
 // slot is reused part after part, so that its buffers are made once per run.
 struct Slot {
@@ -241,18 +271,25 @@ struct Slot {
 // The lines of a regular file that begin in bytes [begin, begin + chunk), read with
 // read_at: from just before `begin` (to tell whether a line begins there) to far enough
 // past the part's end to hold its last line.
-void answer_part(const InputFile &in, std::size_t chunk, LineOp &op, Slot &slot) {
+void answer_part(const InputFile &in, const FileMap *map, std::size_t chunk, LineOp &op, Slot &slot) {
     const std::uint64_t begin = slot.begin;
     const std::size_t back = begin == 0 ? 0 : 1;
     const std::size_t want = back + chunk + kMaxLine + 1;
-    long got = in.read_at(slot.bytes.get(), std::min<std::uint64_t>(want, slot.room), begin - back);
-    if (got < 0) {
-        slot.read_error = errno;
-        return;
+    const char *p = nullptr;
+    std::size_t n = 0;
+    if (map != nullptr) {
+        p = map->data() + (begin - back);
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(want, map->size() - (begin - back)));
+    } else {
+        long got = in.read_at(slot.bytes.get(), std::min<std::uint64_t>(want, slot.room), begin - back);
+        if (got < 0) {
+            slot.read_error = errno;
+            return;
+        }
+        p = slot.bytes.get();
+        n = static_cast<std::size_t>(got);
     }
-    const auto n = static_cast<std::size_t>(got);
     const bool ends = n < want;  // the file ends in these bytes
-    const char *p = slot.bytes.get();
     const std::size_t limit = back + chunk;  // lines that begin before this are the part's
     std::size_t start = 0;
     if (back != 0) {
@@ -282,13 +319,14 @@ void answer_chunk(LineOp &op, Slot &slot) {
 // are stopped and joined when the pool goes, also when the run ends early.
 class PartPool {
 public:
-    PartPool(const OpFactory &make_op, const InputFile &in, unsigned threads, std::size_t chunk)
-        : in_(in), chunk_(chunk), slots_(2 * threads) {
+    PartPool(const OpFactory &make_op, const InputFile &in, const FileMap *map, unsigned threads, std::size_t chunk)
+        : in_(in), map_(map), chunk_(chunk), slots_(2 * threads) {
         // a part of a regular file is read with one byte before it and a line after it
         std::size_t room = 1 + chunk + kMaxLine + 1;
         if (in.regular() && in.size() + 2 < room) room = static_cast<std::size_t>(in.size()) + 2;
+        if (map != nullptr) room = 0;  // read in place
         for (Slot &s : slots_) {
-            s.bytes.reset(new char[room]);
+            if (room > 0) s.bytes.reset(new char[room]);
             s.room = room;
         }
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, &make_op] { work(make_op); });
@@ -351,7 +389,7 @@ private:
             }
             try {
                 if (made) std::rethrow_exception(made);
-                if (in_.regular()) answer_part(in_, chunk_, *op, *s);
+                if (in_.regular()) answer_part(in_, map_, chunk_, *op, *s);
                 else answer_chunk(*op, *s);
             } catch (...) {
                 s->failure = std::current_exception();
@@ -365,6 +403,7 @@ private:
     }
 
     const InputFile &in_;
+    const FileMap *map_;
     std::size_t chunk_;
     std::vector<Slot> slots_;
     std::vector<std::thread> workers_;
@@ -377,9 +416,9 @@ private:
 // One input answered on `threads` threads and written in order: a regular file in parts
 // of `chunk` bytes that each thread reads itself, anything else in chunks of whole lines
 // read here.
-void engine_threads(const OpFactory &make_op, const InputFile &in, Output &out, StreamReport &report,
-                    unsigned threads, std::size_t chunk) {
-    PartPool pool(make_op, in, threads, chunk);
+void engine_threads(const OpFactory &make_op, const InputFile &in, const FileMap *map, Output &out,
+                    StreamReport &report, unsigned threads, std::size_t chunk) {
+    PartPool pool(make_op, in, map, threads, chunk);
     std::uint64_t before = 0, handed = 0, written = 0;
     // Writes the oldest part's results; a long line ends the run there.
     auto write_oldest = [&] {
@@ -446,7 +485,7 @@ void StreamReport::say(std::string message) {
 unsigned default_threads(std::uint64_t bytes) noexcept {
     if (bytes < kThreadedFrom) return 1;
     unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
+    return std::clamp(cores, 1u, 4u);
 }
 
 void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report) {
@@ -484,13 +523,25 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
     for (const StreamInput &input : inputs) {
         InputFile in(input, report);
         if (!in.open()) continue;
+        std::unique_ptr<FileMap> map;
+        if (in.regular() && sizes.map) {
+            map = std::make_unique<FileMap>(in.fd(), in.start(), in.size(), in.name());
+            if (!map->ok()) map.reset();
+        }
         unsigned n = threads != 0 ? threads : default_threads(in.size());
         if (n > 1) {
-            engine_threads(make_op, in, out, report, n, std::max(sizes.chunk, kMaxLine + 1));
+            // a large file in larger parts: each part handed over costs the writer a wake-up,
+            // which a busy machine makes slow
+            std::size_t chunk = sizes.chunk;
+            if (in.regular() && in.size() / (4 * n) > chunk)
+                chunk = static_cast<std::size_t>(std::min<std::uint64_t>(in.size() / (4 * n), 8 * sizes.chunk));
+            engine_threads(make_op, in, map.get(), out, report, n, std::max(chunk, kMaxLine + 1));
             continue;
         }
         if (!op) op = make_op();
-        engine_one_thread(*op, in, out, report, std::max<std::size_t>(sizes.block, 1));
+        const std::size_t block = std::max<std::size_t>(sizes.block, 1);
+        if (map) engine_one_thread_mapped(*op, *map, in.name(), out, report, block);
+        else engine_one_thread(*op, in, out, report, block);
     }
 }
 

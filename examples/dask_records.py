@@ -94,13 +94,12 @@ def line_boundaries(path, parts):
     return cuts
 
 
-def partitions(folder, parts_per_file, boundaries=None):
+def partitions(folder, parts_per_file):
     """Every partition of the archive, in archive order: (kind, path, start, end)."""
-    boundaries = boundaries or {}
     result = []
     for path in sorted(Path(folder).iterdir()):
         if path.suffix == ".rec":
-            cuts = boundaries.get(str(path)) or record_boundaries(path, parts_per_file)
+            cuts = record_boundaries(path, parts_per_file)
             kind = "records"
         elif path.suffix == ".csv":
             cuts = line_boundaries(path, parts_per_file)
@@ -168,25 +167,66 @@ def run_in_process(folder, columns):
 
 
 def start_cluster(workers, local_directory=None):
-    """A LocalCluster of `workers` worker processes of one thread each, on loopback, with
-    no dashboard; the workers keep their files in `local_directory` (default: a
-    temporary folder)."""
+    """A LocalCluster of `workers` worker processes of one thread each, every server of it
+    (the scheduler's and the workers' HTTP servers included) on the loopback address; the
+    workers keep their files in `local_directory` (default: a temporary folder)."""
     from dask.distributed import Client, LocalCluster
 
     cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                           host="127.0.0.1", dashboard_address=None, silence_logs=40,
+                           host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                           worker_dashboard_address="127.0.0.1:0", silence_logs=40,
                            local_directory=local_directory or tempfile.gettempdir())
     return cluster, Client(cluster)
 
 
+def decode_piece(kind, path, cuts, k, columns, task=decode_partition):
+    """Partition k of a file cut at `cuts`: what `task` makes of bytes cuts[k] to
+    cuts[k + 1] (nothing when the file has fewer partitions)."""
+    if k + 1 >= len(cuts):
+        return task(kind, path, 0, 0, columns)
+    return task(kind, path, cuts[k], cuts[k + 1], columns)
+
+
+def parts_per_file(folder, workers, per_worker=3):
+    """Partitions a file so that the archive makes about `per_worker` tasks a worker."""
+    files = sum(1 for p in Path(folder).iterdir() if p.suffix in (".rec", ".csv"))
+    return max(1, -(-per_worker * workers // max(1, files)))
+
+
 def run_on_cluster(client, folder, columns, parts_per_file, task=decode_partition):
-    """The archive cut into partitions, one task each on the cluster; the results
-    gathered in partition order. Record boundaries are found by tasks too, a file each."""
-    streams = [str(p) for p in sorted(Path(folder).glob("*.rec"))]
-    cuts = client.gather(client.map(record_boundaries, streams, [parts_per_file] * len(streams), pure=False))
-    parts = partitions(folder, parts_per_file, dict(zip(streams, cuts)))
-    futures = [client.submit(task, *part, columns, pure=False) for part in parts]
-    return client.gather(futures), len(parts)
+    """The archive cut into `parts_per_file` partitions a file, one task each on the
+    cluster; the results gathered in partition order. A record stream's boundaries are
+    found by a task of its own, whose result the file's partition tasks wait for on the
+    cluster; a CSV file's are found here, by seeking."""
+    futures = []
+    for path in sorted(Path(folder).iterdir()):
+        if path.suffix == ".rec":
+            kind, cuts = "records", client.submit(record_boundaries, str(path), parts_per_file, pure=False)
+        elif path.suffix == ".csv":
+            kind, cuts = "lines", line_boundaries(path, parts_per_file)
+        else:
+            continue
+        futures += [client.submit(decode_piece, kind, str(path), cuts, k, columns, task, pure=False)
+                    for k in range(parts_per_file)]
+    return client.gather(futures), len(futures)
+
+
+def listening_addresses():
+    """The addresses this process listens on; run on the scheduler, workers and nannies."""
+    import psutil
+
+    return [c.laddr.ip for c in psutil.Process().connections(kind="inet") if c.status == psutil.CONN_LISTEN]
+
+
+def cluster_listens_on_loopback_only(client):
+    """True when every socket that the scheduler, the workers and their nannies listen on
+    is bound to a loopback address."""
+    import ipaddress
+
+    addresses = list(client.run_on_scheduler(listening_addresses))
+    for found in [*client.run(listening_addresses).values(), *client.run(listening_addresses, nanny=True).values()]:
+        addresses += found
+    return bool(addresses) and all(ipaddress.ip_address(a).is_loopback for a in addresses)
 
 
 def main(argv=None):
@@ -200,7 +240,7 @@ def main(argv=None):
     run.add_argument("archive")
     run.add_argument("--workers", type=int, default=2)
     run.add_argument("--columns", default="2,3")
-    run.add_argument("--parts", type=int, default=0, help="partitions a file (default: 2 per worker)")
+    run.add_argument("--parts", type=int, default=0, help="partitions a file (default: 3 tasks a worker)")
     check = sub.add_parser("check", help="a small archive on a cluster and in-process; must agree")
     check.add_argument("--workers", type=int, default=2)
     check.add_argument("--rows", type=int, default=4000)
@@ -215,7 +255,8 @@ def main(argv=None):
         cluster, client = start_cluster(args.workers)
         with cluster, client:
             started = time.perf_counter()
-            results, parts = run_on_cluster(client, args.archive, columns, args.parts or 2 * args.workers)
+            results, parts = run_on_cluster(client, args.archive, columns,
+                                            args.parts or parts_per_file(args.archive, args.workers))
             combined = combine(results)
             took = time.perf_counter() - started
         print(f"{parts} partitions on {args.workers} workers in {took:.2f} s: {len(combined['ids'])} records, "
@@ -231,6 +272,9 @@ def main(argv=None):
         with cluster, client:
             results, parts = run_on_cluster(client, folder, columns, parts_per_file=5)
             workers = len(client.scheduler_info()["workers"])
+            if not cluster_listens_on_loopback_only(client):
+                print("dask example: the cluster listens on an address other than loopback", file=sys.stderr)
+                return 1
         got = combine(results)
     if got != expected:
         print(f"dask example: the cluster's result differs from the in-process one", file=sys.stderr)

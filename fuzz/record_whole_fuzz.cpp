@@ -239,12 +239,11 @@ std::vector<tallow::Value> values_of(const std::uint8_t *block, const std::vecto
     return values;
 }
 
-// SS_FETCHALL of the record string `bytes` into a fresh host record beside tallow::unpack
-// of the same bytes: the same result code, or the same values. The template and the record
-// string go in as strings of their own: a fetch into the input's host record may have
-// replaced or emptied the input's template and record strings through slots that name
-// them. Only for host records of at most 4 KB whose slots stand for few strings, so that
-// the strings a fetch makes stay few.
+// SS_FETCHALL of `source` into a fresh host record beside tallow::unpack of the same bytes:
+// the same result code, or the same values. Only for host records of at most 4 KB whose
+// slots stand for few strings, so that the strings a fetch makes stay few.
+// The record and the template go in as strings of their own: the fetch before may have
+// changed the fuzzer's strings through stray handles in its host record.
 void compare_unpack(const std::string &bytes, const std::string &whole, const std::string &walked) {
     tallow::Template tmpl(whole);  // its layout stops at the zero byte where `walked` ends
     const tallow::TemplateLayout &layout = tmpl.layout();
@@ -252,16 +251,12 @@ void compare_unpack(const std::string &bytes, const std::string &whole, const st
     for (const tallow::LayoutEntry &e : layout.entries)
         if (e.type == '$' && !e.fixed) strings += e.fields * static_cast<std::size_t>(e.per_field);
     if (size > 4096 || strings > kMaxNewStrings) return;
-    HostString t = tallow_str_new(whole.data(), whole.size());
-    HostString source = tallow_str_new(bytes.data(), bytes.size());
     auto *fresh = static_cast<std::uint8_t *>(tallow_block_new(size));
-    if (t == 0 || source == 0 || fresh == nullptr) {
-        for (HostString h : {t, source}) tallow_str_free(h);
-        tallow_block_free(fresh);
-        return;
-    }
+    if (fresh == nullptr) return;
+    HostString source = tallow_str_new(bytes.data(), bytes.size()), t = tallow_str_new(whole.data(), whole.size());
     int16_t result = SS_FETCHALL(source, t, fresh);
-    for (HostString h : {t, source}) tallow_str_free(h);
+    tallow_str_free(source);
+    tallow_str_free(t);
     std::vector<Run> runs = layout_of_fresh(walked, size);
     auto slots = slots_of(runs);
     std::vector<std::vector<std::string>> texts = slot_texts(fresh, slots);
@@ -355,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const auto &slot : slots) slot_handles.push_back(get_le32(block + slot.first));
     arrange(in);
     std::string bytes = in.ConsumeRemainingBytesAsString();
-    bytes.resize(std::min<std::size_t>(bytes.size(), 65535));
+    if (bytes.size() > 65535) bytes.resize(65535);
     HostString source = tallow_str_new(bytes.data(), bytes.size());
     int16_t fetched = SS_FETCHALL(source, t, block + start);
     tallow_fail_clear();

@@ -29,7 +29,8 @@ class CMakeBuild(build_ext):
         configure = [
             "cmake", "-S", str(source), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=Release",
-            "-DTALLOW_PYTHON=ON", "-DTALLOW_TESTS=OFF", "-DTALLOW_BENCH=OFF",
+            "-DTALLOW_PYTHON=ON", "-DTALLOW_TESTS=OFF", "-DTALLOW_BENCH=OFF", "-DTALLOW_TOOL=OFF",
+            "-DTALLOW_SQL=OFF", "-DTALLOW_EXAMPLES=OFF", "-DTALLOW_INSTALL=OFF",
             f"-DPython3_EXECUTABLE={sys.executable}",
         ]
         if shutil.which("ninja"):

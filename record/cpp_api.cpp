@@ -131,6 +131,28 @@ private:
     std::size_t first_ = 0;
 };
 
+// Writes `count` numbers of type T from `values` into the fields from `out`, as their
+// variables hold them; RecordError(TALLOW_WRONG_TYPE) for a value of another type.
+template <class T>
+void put_numbers_of(const Value *values, std::size_t count, std::uint8_t *out) {
+    for (std::size_t i = 0; i < count; ++i, out += sizeof(T)) {
+        const T *x = std::get_if<T>(&values[i]);
+        if (x == nullptr) throw RecordError(record::kWrongType);
+        std::memcpy(out, x, sizeof(T));
+    }
+}
+
+// A run of numbers of type code `code` into the host record.
+void put_numbers(char code, const Value *values, std::size_t count, std::uint8_t *out) {
+    switch (code) {
+    case '%': return put_numbers_of<std::int16_t>(values, count, out);
+    case '&': return put_numbers_of<std::int32_t>(values, count, out);
+    case '!': return put_numbers_of<float>(values, count, out);
+    case '#': return put_numbers_of<double>(values, count, out);
+    default: return put_numbers_of<Currency>(values, count, out);
+    }
+}
+
 // The stored bytes of a numeric item, checked against the value's type.
 void check_number(char code, const Value &value) {
     if (value.index() != value_index(code)) throw RecordError(record::kWrongType);
@@ -197,14 +219,13 @@ std::string pack(const Template &tmpl, const std::vector<Value> &values) {
     std::size_t v = 0;
     for (const LayoutEntry &e : entries) {
         std::uint8_t *field = host.data() + e.offset;
+        if (e.type != '$') {
+            put_numbers(e.type, values.data() + v, e.fields, field);
+            v += e.fields;
+            continue;
+        }
         for (std::size_t i = 0; i < e.fields; ++i, field += e.field_size) {
             const Value &value = values[v];
-            if (e.type != '$') {
-                check_number(e.type, value);
-                value_bytes(value, field);
-                ++v;
-                continue;
-            }
             const auto *text = std::get_if<std::string>(&value);
             if (text == nullptr) throw RecordError(record::kWrongType);
             if (e.fixed) {

@@ -13,10 +13,12 @@ trap 'rm -f "$log"' EXIT
 
 TALLOW_DEPS="build tool" scripts/deps.sh
 if [ ! -x "$tallow" ]; then
-  echo "Building the library and the tallow tool in $dir/ (the first build takes a minute or less)..."
+  echo "Building the library and the tallow tool in $dir/ (only the first build takes a while)."
 fi
-if ! TALLOW_DEPS="build tool" scripts/build.sh -DTALLOW_TOOL=ON -DTALLOW_TESTS=OFF -DTALLOW_BENCH=OFF \
-       -DTALLOW_EXAMPLES=OFF >"$log" 2>&1; then
+# Tests and benchmarks are configured off (they need packages of their own); of the rest
+# only the two targets are built.
+if ! TALLOW_DEPS="build tool" TALLOW_TARGETS="tallow11 tallow" scripts/build.sh -DTALLOW_TOOL=ON \
+       -DTALLOW_TESTS=OFF -DTALLOW_BENCH=OFF >"$log" 2>&1; then
   cat "$log" >&2
   echo "demo: the build failed; its output is above" >&2
   exit 1

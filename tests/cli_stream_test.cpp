@@ -92,7 +92,7 @@ private:
 // more the engine over the C++ interface on that many threads. A file named "|PATH" is
 // read through a pipe on standard input.
 // Small sizes, so that inputs of a few hundred kilobytes cross many block and chunk edges.
-const EngineSizes kSmall{5000, 70000};
+const EngineSizes kSmall{5000, 70000, true};
 
 Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned threads, const TempDir &dir,
             const EngineSizes &sizes = kSmall) {
@@ -204,16 +204,19 @@ std::string mixed_lines(std::uint32_t seed, std::size_t total) {
 
 class StreamEngine : public ::testing::Test {
 protected:
-    // Each of `all` over `files`: the engine on 1, 3 and 8 threads gives what the
-    // line-by-line path gives.
+    // Each of `all` over `files`: the engine on 1, 3 and 8 threads, files mapped or read,
+    // gives what the line-by-line path gives.
     void same_as_lines(const std::vector<std::string> &files, const char *what, const EngineSizes &sizes = kSmall,
                        const std::vector<StreamSpec> &all = specs()) {
         for (const StreamSpec &spec : all) {
             Outcome model = run(spec, files, 0, dir_);
-            for (unsigned threads : {1u, 3u, 8u}) {
-                Outcome engine = run(spec, files, threads, dir_, sizes);
+            // files read in place (mapped) and read into buffers
+            for (auto [threads, map] : {std::pair{1u, true}, {3u, true}, {8u, true}, {1u, false}, {3u, false}}) {
+                EngineSizes with = sizes;
+                with.map = map;
+                Outcome engine = run(spec, files, threads, dir_, with);
                 ASSERT_EQ(engine, model) << what << ": command " << static_cast<int>(spec.kind) << " on " << threads
-                                         << " threads";
+                                         << " threads" << (map ? ", mapped" : ", read");
             }
         }
     }

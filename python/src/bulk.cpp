@@ -60,17 +60,15 @@ void for_each_line(TextCall &call, py::handle lines, bool split, Each &&each) {
     for (py::handle item : py::iter(lines)) {
         ++number;
         std::optional<TextArg> line = TextArg::from(item);
-        std::string what = "line " + std::to_string(number);
-        if (!line) {
-            throw py::type_error(std::string(call.function()) + "(): " + what + " must be str or bytes, not " +
-                                 Py_TYPE(item.ptr())->tp_name);
+        if (!line || line->kind() != call.kind() || line->view().size() > kMaxString) {
+            std::string what = std::string(call.function()) + "(): line " + std::to_string(number);
+            if (!line) throw py::type_error(what + " must be str or bytes, not " + Py_TYPE(item.ptr())->tp_name);
+            if (line->kind() != call.kind()) {
+                throw py::type_error(what + " is " + kind_name(line->kind()) + " but the delimiter is " +
+                                     kind_name(call.kind()) + "; pass all text as str or all as bytes");
+            }
+            throw_too_long(what, line->view().size());
         }
-        if (line->kind() != call.kind()) {
-            throw py::type_error(std::string(call.function()) + "(): " + what + " is " + kind_name(line->kind()) +
-                                 " but the delimiter is " + kind_name(call.kind()) +
-                                 "; pass all text as str or all as bytes");
-        }
-        if (line->view().size() > kMaxString) throw_too_long(std::string(call.function()) + "(): " + what, line->view().size());
         each.one(line->view(), call.kind());
     }
 }

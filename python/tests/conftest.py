@@ -9,7 +9,7 @@ from hypothesis import HealthCheck, settings
 import cexports
 
 settings.register_profile(
-    "ci", max_examples=300, deadline=None, derandomize=True,
+    "ci", max_examples=300, deadline=None, derandomize=True, database=None,
     suppress_health_check=[HealthCheck.too_slow])
 settings.register_profile("dev", max_examples=2000, deadline=None)
 settings.load_profile(os.environ.get("TALLOW_HYPOTHESIS_PROFILE", "ci"))

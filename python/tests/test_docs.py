@@ -1,7 +1,7 @@
 """The examples in the docstrings, and the type stub, agree with the package."""
 
+import ast
 import doctest
-import inspect
 from pathlib import Path
 
 import pytest
@@ -28,6 +28,7 @@ def test_help_of_field_shows_an_example():
 
 def test_the_stub_declares_every_public_name():
     stub = (Path(tallow11.__file__).parent / "__init__.pyi").read_text()
+    ast.parse(stub)
     for name in PUBLIC:
         assert f"def {name}(" in stub or f"class {name}" in stub, name
     assert (Path(tallow11.__file__).parent / "py.typed").exists()
