@@ -176,6 +176,7 @@ TEST(RecordCpp, LayoutSaysWhereAndWhyATemplateStops) {
         {"%Q%", TemplateStop::BadCharacter, 1, 1},
         {"%\0%"s, TemplateStop::BadCharacter, 1, 1},
         {"R2 %", TemplateStop::PendingNumber, 2, 0},
+        {"R2Q%", TemplateStop::BadCharacter, 2, 0},  // a bad character while a number is pending
         {"%A3,%", TemplateStop::PendingNumber, 3, 1},
         {"$ *5", TemplateStop::BadCharacter, 2, 1},
         {"%R5", TemplateStop::End, 3, 1},  // a trailing prefix belongs to no entry
@@ -235,9 +236,16 @@ TEST(RecordCpp, PackAndUnpackErrors) {
                         "pack 65544 bytes");
     EXPECT_THROW(pack(Template("R8192#"), std::vector<Value>(8192, 0.0)), std::length_error);  // 65536 bytes
     EXPECT_EQ(pack(Template("R8191#"), std::vector<Value>(8191, 0.0)).size(), 65528u);
+    // A run that fills the largest host block leaves no place for a further field, not even
+    // one of width 0: the cursor stands past the block's last byte, as in SS_STOREALL.
+    std::vector<Value> filled(8193, 0.0);
+    filled.back() = std::string();
+    expect_record_error([&] { pack(Template("R8192#$*0"), filled); }, TALLOW_BAD_TEMPLATE, "pack past 65536 bytes");
 
     expect_record_error([&] { pack(Template("%"), {std::int32_t{1}}); }, TALLOW_WRONG_TYPE, "pack & for %");
     expect_record_error([&] { pack(Template("$"), {std::int16_t{1}}); }, TALLOW_WRONG_TYPE, "pack % for $");
+    expect_record_error([&] { pack(Template("A2$"), {"a"s, std::int16_t{1}}); }, TALLOW_WRONG_TYPE,
+                        "pack % for the second string of a slot");
     expect_record_error([&] { pack(Template("!"), {"1"s}); }, TALLOW_WRONG_TYPE, "pack $ for !");
     EXPECT_THROW(pack(Template("%%"), {std::int16_t{1}}), std::invalid_argument);
     EXPECT_THROW(pack(Template("A3$"), {""s, ""s}), std::invalid_argument);
@@ -261,6 +269,13 @@ TEST(RecordCpp, UnpackFillsAFreshHostRecord) {
     std::vector<Value> part = unpack(t, le16(7));
     EXPECT_EQ(part, (std::vector<Value>{std::int16_t{7}, std::string(5, '\0'), ""s, ""s, ""s}));
     EXPECT_EQ(unpack(t, ""), (std::vector<Value>{std::int16_t{0}, std::string(5, '\0'), ""s, ""s, ""s}));
+    // Fields laid out beyond the largest host block are never reached and read as zero.
+    std::vector<Value> beyond = unpack(Template("R8192#%$*2$"), "");
+    ASSERT_EQ(beyond.size(), 8195u);
+    EXPECT_EQ(beyond[8191], Value{0.0});
+    EXPECT_EQ(beyond[8192], Value{std::int16_t{0}});
+    EXPECT_EQ(beyond[8193], Value{std::string(2, '\0')});
+    EXPECT_EQ(beyond[8194], Value{""s});
 }
 
 // pack and unpack are inverse wherever the values survive the record string (fixed
