@@ -67,7 +67,9 @@ show "$tallow" record count "$work/planets.rec"
 show "$tallow" record unpack -t "$template" --jsonl "$work/planets.rec"
 
 echo
-echo "The record file is $work/jupiter.rec (template '$template'). Try, for example:"
+echo "The record files are $work/jupiter.rec, one record string, and $work/planets.rec, a"
+echo "stream of records, both with the template '$template'. Try, for example:"
 echo "  $tallow record show -t '$template' $work/jupiter.rec"
+echo "  $tallow record unpack -t '$template' --jsonl $work/planets.rec"
 echo "  $tallow record set -t '$template' -n 1 Io $work/jupiter.rec -o $work/jupiter.rec"
 echo "To call the tool as plain 'tallow': export PATH=\"$PWD/$dir/cli:\$PATH\", or install it (README)."
