@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/escapes.h"
+#include "cli/failure.h"
 
 namespace tallow::cli {
 
@@ -18,6 +19,16 @@ inline void add_escapes_flag(CLI::App *command, bool &escapes) {
 // A string argument as the bytes it stands for.
 inline std::string argument_bytes(const std::string &text, bool escapes, std::string_view what) {
     return escapes ? decode_escapes(text, what) : text;
+}
+
+// A template argument as the bytes it stands for; a usage error naming `what` when it is
+// longer than the 65535 bytes a template (a host string) holds.
+inline std::string template_argument(const std::string &text, bool escapes, std::string_view what) {
+    std::string bytes = argument_bytes(text, escapes, what);
+    if (bytes.size() > 65535)
+        usage_error(std::string(what) + ": a template of " + std::to_string(bytes.size()) +
+                    " bytes; a template holds at most 65535");
+    return bytes;
 }
 
 // The help footer of a command: one example with what it prints.

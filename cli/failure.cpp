@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <ostream>
+#include <string_view>
 
 #include "record/kernels/result_codes.h"
 
@@ -26,7 +27,8 @@ int report_current_exception(std::ostream &err) {
     } catch (const std::bad_alloc &) {
         err << "tallow: out of memory\n";
     } catch (const std::exception &e) {
-        err << "tallow: " << e.what() << '\n';
+        std::string_view what = e.what();
+        err << (what.starts_with("tallow: ") ? "" : "tallow: ") << what << '\n';  // the library's own say so already
     } catch (...) {
         err << "tallow: an unexpected error ended the command\n";
     }

@@ -170,7 +170,7 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
 
 void pack(const Given &g) {
     refuse_binary_to_terminal(g.output, g.force);
-    RecordCodec codec(argument_bytes(g.tmpl, g.escapes, "-t"));
+    RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
     if (g.rows || g.jsonl) return pack_stream(g, codec);
     write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes)));
 }
@@ -233,7 +233,7 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
 }
 
 void unpack(const Given &g) {
-    RecordCodec codec(argument_bytes(g.tmpl, g.escapes, "-t"));
+    RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
     if (g.rows || g.jsonl) return unpack_stream(g, codec);
     std::string bytes = read_record(g.file);
     RecordCodec::Unpacked unpacked = codec.unpack(bytes);
@@ -290,7 +290,7 @@ std::string size_limit(int code, std::size_t before, std::size_t after) {
 }
 
 void get(const Given &g) {
-    std::string tmpl = argument_bytes(g.tmpl, g.escapes, "-t");
+    std::string tmpl = template_argument(g.tmpl, g.escapes, "-t");
     TemplateScan scan = scan_template(tmpl, TemplateEnd::Length);
     auto [number, type] = item_of(scan, g.item);
     std::string bytes = read_record(g.file);
@@ -319,7 +319,7 @@ std::size_t size_after_store(const TemplateScan &scan, std::string_view record, 
 
 void set(const Given &g) {
     refuse_binary_to_terminal(g.output, g.force);
-    std::string tmpl = argument_bytes(g.tmpl, g.escapes, "-t");
+    std::string tmpl = template_argument(g.tmpl, g.escapes, "-t");
     TemplateScan scan = scan_template(tmpl, TemplateEnd::Length);
     auto [number, type] = item_of(scan, g.item);
     std::string value = encode_value(type, argument_bytes(g.value, g.escapes, "VALUE"), "VALUE");
@@ -336,7 +336,7 @@ void set(const Given &g) {
 }
 
 void show(const Given &g) {
-    std::string tmpl = argument_bytes(g.tmpl, g.escapes, "-t");
+    std::string tmpl = template_argument(g.tmpl, g.escapes, "-t");
     TemplateScan scan = scan_template(tmpl, TemplateEnd::Length);
     if (scan.fault)
         usage_error("the template has " + scan.fault_reason + " at position " + std::to_string(scan.fault_at + 1));
@@ -411,8 +411,11 @@ void add_record_commands(CLI::App &app) {
     record->require_subcommand(1);
     record->footer(
         std::string("Values by type: % 16-bit and & 32-bit integers, ! single and # double reals, @ currency\n"
-        "(a decimal with up to four places), $ a string, $*n a string of at most n bytes.\n"
-        "A stream of records holds each record string after its length, a 16-bit little-endian word.\n") +
+        "(a decimal with up to four places), $ a string, $*n a string of at most n bytes. Reals are\n"
+        "rounded to the nearest value of their type: one too small for it becomes a denormal or zero.\n"
+        "A stream of records holds each record string after its length, a 16-bit little-endian word.\n"
+        "-o FILE replaces FILE (or the file a link names) only once it is completely written and synced;\n"
+        "binary output goes to a terminal only with --force.\n") +
         example("tallow record pack -t '%$' 7 hello | tallow record show -t '%$'", ""));
     for (const RecordCommand &c : kCommands) {
         CLI::App *sub = record->add_subcommand(c.name, c.summary);

@@ -97,14 +97,14 @@ struct LayoutGiven {
 };
 
 void show_layout(const LayoutGiven &g) {
-    Template tmpl(argument_bytes(g.tmpl, g.escapes, "TEMPLATE"));
+    Template tmpl(template_argument(g.tmpl, g.escapes, "TEMPLATE"));
     Output out(STDOUT_FILENO);
     out.write(g.c_name ? layout_c_struct(tmpl, *g.c_name) : layout_picture(tmpl));
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
 }
 
 void info(const Given &g) {
-    std::string tmpl = argument_bytes(g.tmpl, g.escapes, "TEMPLATE");
+    std::string tmpl = template_argument(g.tmpl, g.escapes, "TEMPLATE");
     std::uint16_t items = Query("SS_ITEMCOUNT", tmpl).count();
     std::uint16_t pieces = Query("SS_PIECECOUNT", tmpl).count();
     std::vector<ItemRow> rows;

@@ -1,7 +1,8 @@
 // Drives the tallow tool's reading of templates and record strings with arbitrary bytes:
 // the record walk must account for every byte it passes, the picture must draw any
 // record, and a host record laid out by the tool, packed with SS_STOREALL and unpacked
-// with SS_FETCHALL, must give back the values it was made from, with no string left over.
+// with SS_FETCHALL, must give back the values it was made from, with no string left over;
+// and the record commands' codec over the C++ interface must give the same bytes and values.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "cli/bound_call.h"
 #include "cli/failure.h"
 #include "cli/host_record.h"
+#include "cli/record_codec.h"
 #include "cli/record_picture.h"
 #include "cli/record_layout.h"
 #include "fuzz_support.h"
@@ -57,19 +59,34 @@ void round_trip(const std::string &tmpl, FuzzedDataProvider &in) {
     }
     if (layout.size > 4096 || layout.values > 512) return;
     std::vector<std::string> values = values_for(layout, in);
+    // the record commands' codec, over the C++ interface, packs and unpacks as the exports
+    // do through a host record in host memory
+    RecordCodec codec(tmpl);
     std::string packed;
     {
         HostRecord host(layout);
         host.store(values);
         OwnedString record = new_variable("");
-        if (store_all(host, tmpl, record.get()) != 0) return;
+        int code = store_all(host, tmpl, record.get());
+        std::string coded;
+        bool refused = false;
+        try {
+            coded = codec.pack(values);
+        } catch (const Failure &) {
+            refused = true;
+        }
+        require(refused == (code != 0));
+        if (code != 0) return;
         packed = std::string(record.bytes());
+        require(coded == packed);
     }
     check_walk(scan, packed);
     HostRecord host(layout);
     host.prepare_fetch();
     require(fetch_all(packed, tmpl, host) == 0);
     std::vector<std::string> fetched = host.values();
+    RecordCodec::Unpacked unpacked = codec.unpack(packed);
+    require(unpacked.code == 0 && unpacked.values == fetched);
     std::size_t i = 0;
     for (const HostRun &run : layout.runs)
         for (std::uint32_t k = 0; k < run.values(); ++k, ++i) {

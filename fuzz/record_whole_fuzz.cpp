@@ -178,7 +178,9 @@ void check_round_trip(HostString record, HostString tmpl, const std::uint8_t *bl
 }
 
 // The strings that the host record's slots may name: a run of eight, ended with the input,
-// and the handle of a string that has been ended.
+// and the handle of a string that has been ended. The handles just past the run name that
+// ended string and then the input's template and record strings, so a slot there (or one
+// whose strings reach past the run) has a fetch replace or empty those strings.
 struct SlotStrings {
     SlotStrings() {
         HostString h = tallow_str_new("x", 1);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the library and the tallow tool (nothing else), then shows the tool
-# at work on the bundled examples: a CSV file through the field commands, and a record
-# string packed from one of its rows, drawn, unpacked and edited. The record file stays
-# in the build folder afterwards, for trying more commands on it.
+# at work on the bundled examples: a CSV file through the field commands, a record string
+# packed from one of its rows, drawn, unpacked and edited, and every row packed into a
+# stream of records. The record files stay in the build folder afterwards, for trying
+# more commands on them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${TALLOW_BUILD_DIR:-build}
@@ -56,10 +57,19 @@ show "$tallow" record show -t "$template" "$work/jupiter.rec"
 show "$tallow" record unpack -t "$template" "$work/jupiter.rec"
 show "$tallow" record set -t "$template" -n 2 97 "$work/jupiter.rec" -o "$work/jupiter.rec"
 show "$tallow" record get -t "$template" -n 2 "$work/jupiter.rec"
-show "$tallow" template info "$template"
+show "$tallow" template layout "$template"
 
 echo
-echo "The record file is $work/jupiter.rec (template '$template'). Try, for example:"
+echo "== every row as one record of a stream of records"
+tail -n +2 examples/planets.csv > "$work/planets.csv"  # the rows without the heading
+show "$tallow" record pack -t "$template" --rows -d , "$work/planets.csv" -o "$work/planets.rec"
+show "$tallow" record count "$work/planets.rec"
+show "$tallow" record unpack -t "$template" --jsonl "$work/planets.rec"
+
+echo
+echo "The record files are $work/jupiter.rec, one record string, and $work/planets.rec, a"
+echo "stream of records, both with the template '$template'. Try, for example:"
 echo "  $tallow record show -t '$template' $work/jupiter.rec"
+echo "  $tallow record unpack -t '$template' --jsonl $work/planets.rec"
 echo "  $tallow record set -t '$template' -n 1 Io $work/jupiter.rec -o $work/jupiter.rec"
 echo "To call the tool as plain 'tallow': export PATH=\"$PWD/$dir/cli:\$PATH\", or install it (README)."

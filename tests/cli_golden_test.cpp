@@ -649,6 +649,9 @@ TEST_F(Golden, RecordValuesAreCheckedByType) {
         {{"record", "set", "-t", "%Q%", "-n", "2", "1"}, "", "", 2, "it stops at bad character 'Q' at position 2"},
         {{"record", "set", "-t", "%", "-n", "0", "1"}, "", "", 2, "items are numbered from 1"},
         {{"record", "set", "-t", "&", "-n", "1", "x"}, "", "", 2, "bad number 'x' for VALUE"},
+        {{"record", "get", "-t", std::string(65536, '%'), "-n", "1"}, "", "", 2,
+         "tallow: -t: a template of 65536 bytes; a template holds at most 65535"},
+        {{"template", "layout", std::string(65536, '%')}, "", "", 2, "tallow: TEMPLATE: a template of 65536 bytes"},
         // a template with a fault cannot draw a record
         {{"record", "show", "-t", "%Q%"}, "\x07\0\x08\0"s, "", 2, "tallow: the template has bad character 'Q' at position 2"},
         {{"record", "show", "-t", "R2 %"}, "\x07\0"s, "", 2,

@@ -229,6 +229,8 @@ TEST(CliFailure, EveryExceptionEndsWithAMessageAndAStatus) {
         {[] { throw std::bad_alloc(); }, "tallow: out of memory\n", kExitUsage},
         {[] { throw std::length_error("tallow::String: more than 65535 bytes"); },
          "tallow: tallow::String: more than 65535 bytes\n", kExitUsage},
+        {[] { throw std::length_error("tallow: a template longer than 65535 bytes"); },
+         "tallow: a template longer than 65535 bytes\n", kExitUsage},
         {[] { throw 42; }, "tallow: an unexpected error ended the command\n", kExitUsage},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,5 @@
 // The embedded host's string store and the host services the exports call.
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -454,6 +455,55 @@ TEST(HostStoreReset, CountsStringsOfEveryThread) {
     tallow_str_free(made_elsewhere);
     EXPECT_EQ(tallow_str_count(), 0u);
     EXPECT_EQ(tallow_store_reset(), 0);
+}
+
+// A thread that has made and ended strings before a reset, and waits meanwhile, makes
+// its next strings in the fresh store: nothing it held before the reset is used again.
+TEST(HostStoreReset, AWaitingThreadCarriesOnInTheFreshStore) {
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    HostString before_reset = 0, after_reset = 0;
+    std::string text_after;
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) tallow_str_free(tallow_str_new("w", 1));
+        before_reset = tallow_str_new("b", 1);
+        tallow_str_free(before_reset);
+        std::unique_lock<std::mutex> lock(m);
+        step = 1;
+        cv.notify_all();
+        cv.wait(lock, [&] { return step == 2; });
+        after_reset = tallow_str_new("after", 5);
+        text_after = text_of(after_reset);
+        tallow_str_free(after_reset);
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return step == 1; });
+    }
+    ASSERT_EQ(tallow_store_reset(), 0);
+    EXPECT_FALSE(host::store_page_exists(before_reset));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        step = 2;
+    }
+    cv.notify_all();
+    worker.join();
+    EXPECT_EQ(text_after, "after");
+    EXPECT_TRUE(host::store_page_exists(after_reset));
+    EXPECT_EQ(tallow_str_count(), 0u);
+}
+
+// The reuse delay on one thread, in its worst case: every string ended at once. A freed
+// handle is issued again only after 4096 other strings.
+TEST_F(HostStoreBytes, AFreedHandleWaitsBehind4096Strings) {
+    HostString freed = tallow_str_new("f", 1);
+    tallow_str_free(freed);
+    for (int i = 0; i < 4096; ++i) {
+        HostString h = host_str_temp("t", 1);
+        ASSERT_NE(h, freed) << "after " << i << " strings";
+        tallow_str_free(h);
+    }
 }
 
 // Every thread works on its own strings while the others do the same: runs lie in one page

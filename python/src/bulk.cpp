@@ -138,9 +138,8 @@ A buffer is scanned with the interpreter released.
         "count_fields",
         [](py::handle source, py::handle delimiter, bool lines) -> py::object {
             TextCall call("count_fields");
-            std::optional<TextArg> one =
-                lines ? std::nullopt : TextArg::from(source);
-            if (one) {
+            bool one_string = !lines && (PyUnicode_Check(source.ptr()) || PyObject_CheckBuffer(source.ptr()));
+            if (one_string) {
                 TextArg s = call.text(source, "source");
                 TextArg d = call.text(delimiter, "delimiter");
                 return py::int_(tallow::count_fields(s.view(), d.view()));
