@@ -86,4 +86,4 @@ compare '`text stripout 0123456789` vs `tr -d 0123456789`' "text stripout 012345
 compare '`text reverse` vs `rev`' "text reverse" "rev" "<= 0.05"
 echo
 echo "medians of $runs alternating runs on $(nproc) processors; tallow's default for this input is"
-echo "min(processors, 8) threads, 'tallow' above; '1 thread' is --threads 1"
+echo "min(processors, 4) threads, 'tallow' above; '1 thread' is --threads 1"

@@ -528,7 +528,9 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
             map = std::make_unique<FileMap>(in.fd(), in.start(), in.size(), in.name());
             if (!map->ok()) map.reset();
         }
-        unsigned n = threads != 0 ? threads : default_threads(in.size());
+        if (!op) op = make_op();
+        // one thread answers runs of lines at memory speed: more only when asked for
+        unsigned n = threads != 0 ? threads : op->takes_runs() ? 1 : default_threads(in.size());
         if (n > 1) {
             // a large file in larger parts: each part handed over costs the writer a wake-up,
             // which a busy machine makes slow
@@ -538,7 +540,6 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
             engine_threads(make_op, in, map.get(), out, report, n, std::max(chunk, kMaxLine + 1));
             continue;
         }
-        if (!op) op = make_op();
         const std::size_t block = std::max<std::size_t>(sizes.block, 1);
         if (map) engine_one_thread_mapped(*op, *map, in.name(), out, report, block);
         else engine_one_thread(*op, in, out, report, block);

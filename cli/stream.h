@@ -58,7 +58,8 @@ struct EngineSizes {
 // The stream engine: each input read by blocks, lines handed to the operation as views
 // into them and results gathered in one output buffer. `threads` 1 works on the calling
 // thread; more splits each input into chunks of whole lines answered on that many
-// threads and written in order; 0 chooses by the input's size.
+// threads and written in order; 0 chooses by the input's size (and one thread for an
+// operation that takes runs of lines, which one thread answers at memory speed).
 void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report,
                 unsigned threads, const EngineSizes &sizes = {});
 
