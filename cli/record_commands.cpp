@@ -175,18 +175,19 @@ void pack(const Given &g) {
     write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes)));
 }
 
-// A warning when `record` holds fewer items than the template lays out, or bytes behind
-// its last item; `where` names the record in a stream.
-void warn_of_fit(const RecordCodec &codec, std::string_view record, const std::string &where) {
-    RecordWalk walk = walk_record(codec.scan(), record);
+// The warning for `record` when it holds fewer items than the template lays out, or bytes
+// behind its last item; empty when it fits. `where` names the record in a stream.
+std::string misfit(const RecordCodec &codec, const RecordCodec::Unpacked &unpacked, std::string_view record,
+                   const std::string &where) {
     std::string prefix = where.empty() ? std::string() : where + ": ";
-    if (walk.items.size() < codec.values())
-        warn(prefix + "the record string holds " + std::to_string(walk.items.size()) + " of the template's " +
-             std::to_string(codec.values()) + " items; the rest were not fetched and show as empty");
-    else if (walk.end < record.size())
-        warn(prefix + (record.size() - walk.end == 1 ? std::string("1 byte after the last item is not described by the template")
-                                                     : std::to_string(record.size() - walk.end) +
-                                                           " bytes after the last item are not described by the template"));
+    if (unpacked.items_reached < codec.values())
+        return prefix + "the record string holds " + std::to_string(unpacked.items_reached) + " of the template's " +
+               std::to_string(codec.values()) + " items; the rest were not fetched and show as empty";
+    if (unpacked.end < record.size())
+        return prefix + (record.size() - unpacked.end == 1 ? std::string("1 byte after the last item is not described by the template")
+                                                           : std::to_string(record.size() - unpacked.end) +
+                                                                 " bytes after the last item are not described by the template");
+    return "";
 }
 
 // record unpack --rows / --jsonl: one line for every record of the stream. A damaged
@@ -214,8 +215,10 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
             out.flush();
             naming(where, [&] { record_error("SS_FETCHALL", unpacked.code); });
         }
-        out.flush();  // so that a warning follows the lines before it
-        warn_of_fit(codec, record, where);
+        if (std::string warning = misfit(codec, unpacked, record, where); !warning.empty()) {
+            out.flush();  // so that the warning follows the lines before it
+            warn(warning);
+        }
         if (g.jsonl) {
             nlohmann::json row = nlohmann::json::array();
             for (std::size_t i = 0; i < unpacked.values.size(); ++i)
@@ -238,7 +241,7 @@ void unpack(const Given &g) {
     std::string bytes = read_record(g.file);
     RecordCodec::Unpacked unpacked = codec.unpack(bytes);
     if (unpacked.code != 0) record_error("SS_FETCHALL", unpacked.code);
-    warn_of_fit(codec, bytes, "");
+    if (std::string warning = misfit(codec, unpacked, bytes, ""); !warning.empty()) warn(warning);
 
     std::string text;
     nlohmann::json items = nlohmann::json::array();
