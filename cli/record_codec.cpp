@@ -54,7 +54,10 @@ RecordCodec::Unpacked RecordCodec::unpack(std::string_view record) const {
     }
     // Items the record does not reach read as a fresh host record holds them; a fixed
     // field the tool shows as spaces, as a fetch would have padded it.
-    std::size_t reached = walk_record(scan_, record).items.size();
+    RecordWalk walk = walk_record(scan_, record);
+    std::size_t reached = walk.items.size();
+    result.items_reached = reached;
+    result.end = walk.end;
     result.values.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i >= reached && types_[i].fixed) result.values.emplace_back(types_[i].width, ' ');

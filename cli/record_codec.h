@@ -38,6 +38,8 @@ public:
     struct Unpacked {
         std::vector<std::string> values;
         int code = 0;
+        std::size_t items_reached = 0;  // the items that lie wholly inside the record
+        std::size_t end = 0;            // the offset just after the last of them
     };
     Unpacked unpack(std::string_view record) const;
 

@@ -81,14 +81,14 @@ std::pair<std::int16_t, ItemType> item_of(const TemplateScan &scan, const std::s
     return {number, *type};
 }
 
-// The where of a message about one input line or record, put before the message of a
-// failure that processing it ends with.
-template <typename F>
-void naming(const std::string &where, F &&f) {
+// Runs `f`; a failure it ends with gets the where of its message put before it: `where()`
+// names the input line or record, and is made only then.
+template <typename Where, typename F>
+void naming(Where &&where, F &&f) {
     try {
         f();
     } catch (Failure &failure) {
-        failure.message = where + ": " + failure.message;
+        failure.message = where() + ": " + failure.message;
         throw;
     }
 }
@@ -140,12 +140,14 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
         std::string_view line;
         for (;;) {
             LineReader::Status status = reader.next(line);
-            std::string where = (inputs.size() > 1 || !is_standard_stream(path) ? input.name + " " : std::string()) +
-                                "line " + std::to_string(reader.line_number());
+            auto where = [&] {
+                return (inputs.size() > 1 || !is_standard_stream(path) ? input.name + " " : std::string()) + "line " +
+                       std::to_string(reader.line_number());
+            };
             if (status == LineReader::Status::End) break;
             if (status == LineReader::Status::Error)
                 usage_error("cannot read " + input.name + ": " + std::strerror(reader.error()));
-            if (status == LineReader::Status::TooLong) usage_error(where + " is longer than 65535 bytes");
+            if (status == LineReader::Status::TooLong) usage_error(where() + " is longer than 65535 bytes");
             naming(where, [&] {
                 std::vector<std::string> texts;
                 if (g.jsonl) {
@@ -175,18 +177,17 @@ void pack(const Given &g) {
     write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes)));
 }
 
-// A warning when `record` holds fewer items than the template lays out, or bytes behind
-// its last item; `where` names the record in a stream.
-void warn_of_fit(const RecordCodec &codec, std::string_view record, const std::string &where) {
-    RecordWalk walk = walk_record(codec.scan(), record);
-    std::string prefix = where.empty() ? std::string() : where + ": ";
-    if (walk.items.size() < codec.values())
-        warn(prefix + "the record string holds " + std::to_string(walk.items.size()) + " of the template's " +
-             std::to_string(codec.values()) + " items; the rest were not fetched and show as empty");
-    else if (walk.end < record.size())
-        warn(prefix + (record.size() - walk.end == 1 ? std::string("1 byte after the last item is not described by the template")
-                                                     : std::to_string(record.size() - walk.end) +
-                                                           " bytes after the last item are not described by the template"));
+// The warning for `record` when it holds fewer items than the template lays out, or bytes
+// behind its last item; empty when it fits.
+std::string misfit(const RecordCodec &codec, const RecordCodec::Unpacked &unpacked, std::string_view record) {
+    if (unpacked.items_reached < codec.values())
+        return "the record string holds " + std::to_string(unpacked.items_reached) + " of the template's " +
+               std::to_string(codec.values()) + " items; the rest were not fetched and show as empty";
+    if (unpacked.end < record.size())
+        return record.size() - unpacked.end == 1 ? std::string("1 byte after the last item is not described by the template")
+                                                 : std::to_string(record.size() - unpacked.end) +
+                                                       " bytes after the last item are not described by the template";
+    return "";
 }
 
 // record unpack --rows / --jsonl: one line for every record of the stream. A damaged
@@ -200,22 +201,24 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
     for (;;) {
         RecordStreamReader::Status status = reader.next(record);
         if (status == RecordStreamReader::Status::End) break;
-        std::string where = "record " + std::to_string(reader.number()) + " at byte " + std::to_string(reader.offset());
+        auto where = [&] { return "record " + std::to_string(reader.number()) + " at byte " + std::to_string(reader.offset()); };
         if (status == RecordStreamReader::Status::Error) {
             out.flush();
             usage_error("cannot read " + input.name + ": " + std::strerror(reader.error()));
         }
         if (status == RecordStreamReader::Status::Truncated) {
             out.flush();
-            record_failure(where + ": " + reader.truncation());
+            record_failure(where() + ": " + reader.truncation());
         }
         RecordCodec::Unpacked unpacked = codec.unpack(record);
         if (unpacked.code != 0) {
             out.flush();
             naming(where, [&] { record_error("SS_FETCHALL", unpacked.code); });
         }
-        out.flush();  // so that a warning follows the lines before it
-        warn_of_fit(codec, record, where);
+        if (std::string warning = misfit(codec, unpacked, record); !warning.empty()) {
+            out.flush();  // so that the warning follows the lines before it
+            warn(where() + ": " + warning);
+        }
         if (g.jsonl) {
             nlohmann::json row = nlohmann::json::array();
             for (std::size_t i = 0; i < unpacked.values.size(); ++i)
@@ -238,7 +241,7 @@ void unpack(const Given &g) {
     std::string bytes = read_record(g.file);
     RecordCodec::Unpacked unpacked = codec.unpack(bytes);
     if (unpacked.code != 0) record_error("SS_FETCHALL", unpacked.code);
-    warn_of_fit(codec, bytes, "");
+    if (std::string warning = misfit(codec, unpacked, bytes); !warning.empty()) warn(warning);
 
     std::string text;
     nlohmann::json items = nlohmann::json::array();

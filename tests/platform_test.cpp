@@ -86,6 +86,31 @@ TEST_F(Platform, HostBlockSizes) {
     tallow_block_free(program_own);
 }
 
+// A freed block may serve the next one of about its size: it has the new size, starts
+// unlocked, and is zero-filled when asked, whatever the last one left in it.
+TEST_F(Platform, FreedBlocksServeLaterOnesCleanly) {
+    for (std::size_t size : {0u, 1u, 200u, 256u, 257u, 1000u, 4096u, 20000u, 65536u, 70000u}) {
+        SCOPED_TRACE(size);
+        MemHandle used = global_alloc(kMemMoveable, size);
+        ASSERT_NE(used, nullptr);
+        auto *bytes = static_cast<std::uint8_t *>(global_lock(used));
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_NE(global_lock(used), nullptr);  // left locked twice
+        std::memset(bytes, 0xAB, size);
+        global_free(used);
+        for (std::size_t smaller : {size, size / 2}) {
+            MemHandle fresh = global_alloc(kMemMoveable | kMemZeroInit, smaller);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(global_size(fresh), smaller);
+            auto *zeros = static_cast<std::uint8_t *>(global_lock(fresh));
+            ASSERT_NE(zeros, nullptr);
+            for (std::size_t i = 0; i < smaller; ++i) ASSERT_EQ(zeros[i], 0) << "byte " << i;
+            global_unlock(fresh);
+            global_free(fresh);
+        }
+    }
+}
+
 TEST_F(Platform, BlocksThatCannotBeMadeTakeNothing) {
     std::size_t before = global_live_count();
     EXPECT_EQ(global_alloc(kMemMoveable, (std::size_t{16} << 20) + 1), nullptr);
@@ -143,6 +168,27 @@ TEST_F(Platform, HostBlocksAmongManyAreFoundByEveryAddressInside) {
         tallow_block_free(blocks[i]);
     }
     for (std::size_t i = 0; i < blocks.size(); ++i) check(i, false);
+}
+
+// Blocks made on some threads and freed on others, and blocks of threads that exit: the
+// count of blocks alive comes back exactly.
+TEST(PlatformThreads, BlocksFreedByOtherThreadsAreCounted) {
+    std::size_t before = global_live_count();
+    std::vector<MemHandle> made(4000);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < made.size(); i += 4) made[i] = global_alloc(kMemMoveable, i % 3000);
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(global_live_count(), before + made.size());
+    threads.clear();
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = (t + 1) % 4; i < made.size(); i += 4) global_free(made[i]);
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(global_live_count(), before);
 }
 
 // Look-ups take no lock: threads that look up their own blocks find them, and never an

@@ -247,6 +247,12 @@ TEST(RecordCpp, PackAndUnpackErrors) {
     expect_record_error([&] { pack(Template("A2$"), {"a"s, std::int16_t{1}}); }, TALLOW_WRONG_TYPE,
                         "pack % for the second string of a slot");
     expect_record_error([&] { pack(Template("!"), {"1"s}); }, TALLOW_WRONG_TYPE, "pack $ for !");
+    // Every value of a run of numbers is checked, not only the run's first.
+    expect_record_error([&] { pack(Template("R2&"), {std::int32_t{1}, std::int16_t{2}}); }, TALLOW_WRONG_TYPE,
+                        "pack % for the second &");
+    expect_record_error([&] { pack(Template("R2#"), {1.0, 2.0f}); }, TALLOW_WRONG_TYPE, "pack ! for the second #");
+    expect_record_error([&] { pack(Template("R2@"), {Currency{1}, 2.0}); }, TALLOW_WRONG_TYPE,
+                        "pack # for the second @");
     EXPECT_THROW(pack(Template("%%"), {std::int16_t{1}}), std::invalid_argument);
     EXPECT_THROW(pack(Template("A3$"), {""s, ""s}), std::invalid_argument);
     EXPECT_THROW(pack(Template("$*2"), {"abc"s}), std::invalid_argument);
