@@ -62,6 +62,11 @@ public:
     const std::string &name() const noexcept { return name_; }
     // The bytes left to read of a regular file (0 for anything else).
     std::uint64_t size() const noexcept { return size_; }
+    // Leaves a regular file's offset at its end, as reading it through would: a shell
+    // that gave it as standard input may go on reading from there.
+    void read_through() const noexcept {
+        if (regular_) ::lseek(fd_, static_cast<off_t>(start_ + size_), SEEK_SET);
+    }
     // Where the input began in the file (standard input may have been read from already).
     std::uint64_t start() const noexcept { return start_; }
     // True for a regular file, which read_at can read anywhere.
@@ -538,11 +543,13 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
             if (in.regular() && in.size() / (4 * n) > chunk)
                 chunk = static_cast<std::size_t>(std::min<std::uint64_t>(in.size() / (4 * n), 8 * sizes.chunk));
             engine_threads(make_op, in, map.get(), out, report, n, std::max(chunk, kMaxLine + 1));
+            in.read_through();
             continue;
         }
         const std::size_t block = std::max<std::size_t>(sizes.block, 1);
         if (map) engine_one_thread_mapped(*op, *map, in.name(), out, report, block);
         else engine_one_thread(*op, in, out, report, block);
+        in.read_through();
     }
 }
 

@@ -172,6 +172,14 @@ std::vector<StreamSpec> specs() {
     return all;
 }
 
+// A command for each way the engine answers lines: a field list, an edit whose result may
+// not fit, a run of lines at once, columns, a count.
+std::vector<StreamSpec> each_way() {
+    return {make(StreamKind::Get, ",", "1,3-4"), make(StreamKind::Put, ",", "", 2, std::string(200, 'v')),
+            make(StreamKind::Translate, ",", "", 0, "a\n\r", "\nb,"), make(StreamKind::Reverse, ",", "2,L"),
+            make(StreamKind::Count, ",")};
+}
+
 // Random text of bytes that matter to the commands: delimiters, letters of both cases,
 // spaces, '\r' and zero bytes.
 std::string random_text(std::mt19937 &rng, std::size_t len) {
@@ -228,12 +236,9 @@ TEST_F(StreamEngine, MixedLinesAcrossBlocksAndChunks) {
     same_as_lines({file}, "mixed lines");
     same_as_lines({"|" + file}, "mixed lines through a pipe");
     // the sizes the tool runs with, on an input of several chunks, for each way of answering lines
-    std::vector<StreamSpec> some = {make(StreamKind::Get, ",", "1,3-4"), make(StreamKind::Put, ",", "", 2, "NEW"),
-                                    make(StreamKind::Translate, ",", "", 0, "a\n\r", "\nb,"),
-                                    make(StreamKind::Reverse, ",", "2,L")};
-    std::string large = dir_.file("large", mixed_lines(2, 5u << 19));
-    same_as_lines({large}, "mixed lines, the tool's sizes", EngineSizes{}, some);
-    same_as_lines({"|" + large}, "mixed lines through a pipe, the tool's sizes", EngineSizes{}, some);
+    std::string large = dir_.file("large", mixed_lines(2, 9u << 17));
+    same_as_lines({large}, "mixed lines, the tool's sizes", EngineSizes{}, each_way());
+    same_as_lines({"|" + large}, "mixed lines through a pipe, the tool's sizes", EngineSizes{}, each_way());
 }
 
 TEST_F(StreamEngine, LinesEndingAtEveryEdge) {
@@ -270,17 +275,17 @@ TEST_F(StreamEngine, LongLineStopsAfterEveryEarlierResult) {
         for (; s.size() < before; ++lines) s += "ab,cd\n";
         s += std::string(65536, 'y') + "\nnever,read\n";
         std::vector<std::string> files = {dir_.file("long", s)};
-        same_as_lines(files, "a long line");
-        if (before > kMaxLine) same_as_lines({"|" + files[0]}, "a long line through a pipe");
+        same_as_lines(files, "a long line", kSmall, each_way());
+        if (before > kMaxLine) same_as_lines({"|" + files[0]}, "a long line through a pipe", kSmall, each_way());
         Outcome model = run(make(StreamKind::Get, ",", "2"), files, 0, dir_);
         EXPECT_EQ(model.failure, files[0] + ": line " + std::to_string(lines + 1) +
                                      " is longer than 65535 bytes, more than a host string holds");
     }
     // a long last line without '\n', and one that no '\n' ends in a whole chunk
-    same_as_lines({dir_.file("unended", "a,b\n" + std::string(70000, 'x'))}, "a long unended line");
+    same_as_lines({dir_.file("unended", "a,b\n" + std::string(70000, 'x'))}, "a long unended line", kSmall, each_way());
     std::string huge = dir_.file("huge", "a,b\n" + std::string(3 * kSmall.chunk, 'x') + "\nc,d\n");
-    same_as_lines({huge}, "a huge line");
-    same_as_lines({"|" + huge}, "a huge line through a pipe");
+    same_as_lines({huge}, "a huge line", kSmall, each_way());
+    same_as_lines({"|" + huge}, "a huge line through a pipe", kSmall, each_way());
 }
 
 TEST_F(StreamEngine, ResultsOverTheLimitAreReportedInOrder) {
