@@ -371,18 +371,20 @@ const RecordCommand kCommands[] = {
 
 void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
     std::string_view name = c.name;
+    if (name == "count") {  // a stream's file and nothing else
+        sub->add_option("file", g.file, "The stream's file (default: standard input)")->type_name("FILE");
+        return;
+    }
     add_escapes_flag(sub, g.escapes);
-    if (name != "count")
-        sub->add_option("-t,--template", g.tmpl, "The record's template, e.g. '%&$*10$'")->type_name("TEMPLATE")->required();
+    sub->add_option("-t,--template", g.tmpl, "The record's template, e.g. '%&$*10$'")->type_name("TEMPLATE")->required();
     if (name == "get" || name == "set") sub->add_option("-n,--item", g.item, "The item number, from 1")->type_name("N")->required();
     if (name == "set") sub->add_option("value", g.value, "The item's new value")->type_name("VALUE")->required();
     if (name == "pack") {
         sub->add_option("values", g.values, "One value per item, in item order; with --rows or --jsonl, the files to read (default: standard input)")
             ->type_name("VALUE|FILE");
     } else {
-        std::string what = name == "count" || name == "unpack" ? "The record string's file, or with --rows or --jsonl the stream's"
-                                                               : "The record string's file";
-        if (name == "count") what = "The stream's file";
+        std::string what = name == "unpack" ? "The record string's file, or with --rows or --jsonl the stream's"
+                                            : "The record string's file";
         sub->add_option("file", g.file, what + " (default: standard input)")->type_name("FILE");
     }
     if (name == "pack" || name == "unpack") {
