@@ -7,8 +7,6 @@
 
 namespace tallow::record {
 
-bool segment_unusable(const void *address) noexcept { return platform::global_handle(address) == nullptr; }
-
 bool segment_unusable(HostString h) noexcept { return !host::store_page_exists(h); }
 
 std::int16_t host_record_area(const void *host_record, HostArea *area) noexcept {

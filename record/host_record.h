@@ -9,9 +9,6 @@
 
 namespace tallow::record {
 
-// True unless `address` lies inside a live host block, which may be read and written.
-bool segment_unusable(const void *address) noexcept;
-
 // True unless the page that a string handle's high half names exists: the test for the
 // handles in string slots. The null handle is unusable.
 bool segment_unusable(HostString h) noexcept;

@@ -4,17 +4,17 @@
 
 namespace tallow::strutil {
 
-std::uint16_t char_set_pos(std::uint16_t ch, std::uint16_t count, const std::uint8_t *members) noexcept {
-    if (count == 0) return 0;
-    const void *at = std::memchr(members, ch & 0xFF, count);
-    if (at == nullptr) return 0;
-    return static_cast<std::uint16_t>(static_cast<const std::uint8_t *>(at) - members + 1);
-}
-
 std::size_t char_set_pos(std::uint8_t c, std::string_view set) noexcept {
     if (set.empty()) return 0;
     const void *at = std::memchr(set.data(), c, set.size());
     return at == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char *>(at) - set.data()) + 1;
+}
+
+// The 16-bit form: the low byte of `ch` looked up among `count` members (at most 65535,
+// so the position fits).
+std::uint16_t char_set_pos(std::uint16_t ch, std::uint16_t count, const std::uint8_t *members) noexcept {
+    std::string_view set(reinterpret_cast<const char *>(members), count);
+    return static_cast<std::uint16_t>(char_set_pos(static_cast<std::uint8_t>(ch & 0xFF), set));
 }
 
 void char_set_positions(CharSetPositions &positions, std::uint16_t count, const std::uint8_t *members) noexcept {

@@ -13,17 +13,6 @@ std::string_view trim_ends(std::string_view s) noexcept {
     return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
-std::size_t collapsed_size(std::string_view text) noexcept {
-    std::size_t out = 0;
-    bool after_space = false;
-    for (char c : text) {
-        if (c == kSpace && after_space) continue;
-        after_space = c == kSpace;
-        ++out;
-    }
-    return out;
-}
-
 // A space is written only when the last byte written was not one; every other byte is
 // always written. The write position never passes the read position, so `out` may be
 // the text itself.
