@@ -1,11 +1,14 @@
 // The record paths of the export layer beside their kernels, with memcpy of the same
 // bytes as the baseline in the same binary: SS_STOREALL and SS_FETCHALL of "R100&" (400
 // bytes of numbers), and SS_FETCHITEM of item 50 in a record of 100 mixed items. The
-// kernel path (the walk on byte spans, no host strings, no host-block registry, no
-// data-segment lock) shows what the record family itself costs; the export path adds
-// the host services.
+// 400-byte figures print as x_memcpy, their median time over memcpy's, from alternating
+// batches. The kernel path (the walk on byte spans, no host strings, no host-block
+// registry, no data-segment lock) shows what the record family itself costs; the export
+// path adds the host services.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,13 +25,49 @@ namespace {
 constexpr const char *kNumbers = "R100&";
 constexpr std::size_t kNumbersSize = 400;
 
-void BM_Memcpy400(benchmark::State &state) {
-    std::vector<char> from(kNumbersSize, 'x'), to(kNumbersSize);
-    for (auto _ : state) {
+// The baseline: one memcpy of the record's 400 bytes.
+struct Memcpy400 {
+    std::vector<char> from = std::vector<char>(kNumbersSize, 'x'), to = std::vector<char>(kNumbersSize);
+    void operator()() {
         benchmark::DoNotOptimize(from.data());
         std::memcpy(to.data(), from.data(), kNumbersSize);
         benchmark::ClobberMemory();
     }
+};
+
+// Runs `op` and the memcpy baseline in alternating batches, one pair per iteration, and
+// reports the median time of one call of each (ns_per_call, memcpy_ns) and their ratio
+// (x_memcpy): alternating keeps both under the same load of the machine.
+template <typename Op>
+void versus_memcpy(benchmark::State &state, Op op) {
+    constexpr int kBatch = 64;
+    Memcpy400 baseline;
+    std::vector<double> op_ns, base_ns;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i) op();
+        auto middle = Clock::now();
+        for (int i = 0; i < kBatch; ++i) baseline();
+        auto end = Clock::now();
+        op_ns.push_back(std::chrono::duration<double, std::nano>(middle - start).count() / kBatch);
+        base_ns.push_back(std::chrono::duration<double, std::nano>(end - middle).count() / kBatch);
+    }
+    auto median = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    if (op_ns.empty()) return;
+    double op_median = median(op_ns), base_median = median(base_ns);
+    state.counters["ns_per_call"] = op_median;
+    state.counters["memcpy_ns"] = base_median;
+    state.counters["x_memcpy"] = op_median / base_median;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
+}
+
+void BM_Memcpy400(benchmark::State &state) {
+    Memcpy400 copy;
+    for (auto _ : state) copy();
 }
 BENCHMARK(BM_Memcpy400);
 
@@ -36,7 +75,7 @@ void BM_StoreAllNumbers(benchmark::State &state) {
     auto *block = static_cast<std::uint8_t *>(tallow_block_new(kNumbersSize + 2));
     for (std::size_t i = 0; i < kNumbersSize; ++i) block[i] = static_cast<std::uint8_t>(i);
     HostString tmpl = tallow_str_new(kNumbers, std::strlen(kNumbers)), record = tallow_str_new(nullptr, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(SS_STOREALL(block, tmpl, record));
+    versus_memcpy(state, [&] { benchmark::DoNotOptimize(SS_STOREALL(block, tmpl, record)); });
     tallow_str_free(record);
     tallow_str_free(tmpl);
     tallow_block_free(block);
@@ -48,7 +87,7 @@ void BM_FetchAllNumbers(benchmark::State &state) {
     std::string bytes(kNumbersSize, 'y');
     HostString tmpl = tallow_str_new(kNumbers, std::strlen(kNumbers));
     HostString record = tallow_str_new(bytes.data(), bytes.size());
-    for (auto _ : state) benchmark::DoNotOptimize(SS_FETCHALL(record, tmpl, block));
+    versus_memcpy(state, [&] { benchmark::DoNotOptimize(SS_FETCHALL(record, tmpl, block)); });
     tallow_str_free(record);
     tallow_str_free(tmpl);
     tallow_block_free(block);
@@ -67,11 +106,11 @@ void BM_PackKernelNumbers(benchmark::State &state) {
     std::vector<std::uint8_t> host(kNumbersSize + 2), out(kNumbersSize);
     tallow::record::HostArea area{host.data(), host.size(), 0};
     NoSlots none;
-    for (auto _ : state) {
+    versus_memcpy(state, [&] {
         tallow::record::PackPlan plan = tallow::record::pack_plan(kNumbers, area, none);
         benchmark::DoNotOptimize(tallow::record::pack_write(plan, area, none, {out.data(), plan.size}));
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_PackKernelNumbers);
 
@@ -80,17 +119,17 @@ void BM_UnpackKernelNumbers(benchmark::State &state) {
     std::string record(kNumbersSize, 'y');
     tallow::record::HostArea area{host.data(), host.size(), 0};
     NoSlots none;
-    for (auto _ : state) {
+    versus_memcpy(state, [&] {
         benchmark::DoNotOptimize(tallow::record::unpack_host_record(record, kNumbers, area, none));
         benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_UnpackKernelNumbers);
 
 void BM_PackCppNumbers(benchmark::State &state) {
     tallow::Template t(kNumbers);
     std::vector<tallow::Value> values(100, std::int32_t{7});
-    for (auto _ : state) benchmark::DoNotOptimize(tallow::pack(t, values));
+    versus_memcpy(state, [&] { benchmark::DoNotOptimize(tallow::pack(t, values)); });
 }
 BENCHMARK(BM_PackCppNumbers);
 

@@ -15,14 +15,6 @@
 
 namespace tallow::platform {
 
-struct MemBlock {
-    std::uint8_t *data;
-    std::size_t size;
-    unsigned locks;
-    std::size_t capacity;  // bytes allocated at data
-    MemBlock *next;        // in a thread's cache of freed blocks
-};
-
 namespace {
 
 constexpr std::size_t kMaxBlock = std::size_t{16} << 20;
@@ -171,16 +163,6 @@ MemHandle global_alloc(unsigned flags, std::size_t size) noexcept {
     return block;
 }
 
-void *global_lock(MemHandle block) noexcept {
-    if (block == nullptr || fault_due(TALLOW_FAULT_MEM_LOCK)) return nullptr;
-    ++block->locks;
-    return block->data;
-}
-
-void global_unlock(MemHandle block) noexcept {
-    if (block != nullptr && block->locks > 0) --block->locks;
-}
-
 void global_free(MemHandle block) noexcept {
     if (block == nullptr) return;
     BlockCache *cache = block_cache();
@@ -199,10 +181,6 @@ void global_free(MemHandle block) noexcept {
 }
 
 MemHandle global_handle(const void *address) noexcept { return registry_find(address); }
-
-std::size_t global_size(MemHandle block) noexcept { return block == nullptr ? 0 : block->size; }
-
-std::uint8_t *global_base(MemHandle block) noexcept { return block == nullptr ? nullptr : block->data; }
 
 std::size_t global_live_count() noexcept {
     std::lock_guard<std::mutex> guard(caches().mutex);

@@ -9,9 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/faults.h"
+
 namespace tallow::platform {
 
-struct MemBlock;
+// A block: visible here so that locking and reading one, done several times per record
+// call, cost no call.
+struct MemBlock {
+    std::uint8_t *data;
+    std::size_t size;
+    unsigned locks;
+    std::size_t capacity;  // bytes allocated at data
+    MemBlock *next;        // in a thread's cache of freed blocks
+};
 using MemHandle = MemBlock *;
 
 enum : unsigned {
@@ -26,10 +36,16 @@ MemHandle global_alloc(unsigned flags, std::size_t size) noexcept;
 
 // The block's first byte, or nullptr for a null handle or an arranged
 // TALLOW_FAULT_MEM_LOCK. Every successful lock is paired with global_unlock.
-void *global_lock(MemHandle block) noexcept;
+inline void *global_lock(MemHandle block) noexcept {
+    if (block == nullptr || fault_due(TALLOW_FAULT_MEM_LOCK)) return nullptr;
+    ++block->locks;
+    return block->data;
+}
 
 // Undoes one global_lock; extra unlocks are ignored.
-void global_unlock(MemHandle block) noexcept;
+inline void global_unlock(MemHandle block) noexcept {
+    if (block != nullptr && block->locks > 0) --block->locks;
+}
 
 // Ends a block of global_alloc; nullptr is ignored.
 void global_free(MemHandle block) noexcept;
@@ -40,10 +56,10 @@ void global_free(MemHandle block) noexcept;
 MemHandle global_handle(const void *address) noexcept;
 
 // The size in bytes of a block; 0 for nullptr.
-std::size_t global_size(MemHandle block) noexcept;
+inline std::size_t global_size(MemHandle block) noexcept { return block == nullptr ? 0 : block->size; }
 
 // The first byte of a block without locking it (for host blocks, whose base is fixed).
-std::uint8_t *global_base(MemHandle block) noexcept;
+inline std::uint8_t *global_base(MemHandle block) noexcept { return block == nullptr ? nullptr : block->data; }
 
 // Blocks of global_alloc not yet freed, over all threads: for leak checks in tests.
 std::size_t global_live_count() noexcept;

@@ -3,7 +3,8 @@
 // by probing for its unit's entries and checking their bounds.
 //
 // Readers take no lock: a sequence count, odd while a writer changes the table, tells a
-// reader to look again when the table changed under it. Every field a reader reads is
+// reader to look again when the table changed under it, and lets each thread reuse the
+// block it found last while the count stays the same. Every field a reader reads is
 // atomic, and a table that has been replaced by a larger one is kept, so a reader that
 // still walks it reads memory of the registry. Writers take a mutex.
 #include "platform/host_block_registry.h"
@@ -142,6 +143,18 @@ const Entry *find_entry(const Table &t, std::uintptr_t where) noexcept {
     return nullptr;
 }
 
+// The block this thread found last, with the sequence count the table had then. While
+// the count is unchanged no block has been entered or removed since, so an address inside
+// that block still belongs to it: a record function that looks up the same host block
+// call after call reads one shared word, not the table.
+struct LastFound {
+    std::uint64_t sequence = 1;  // odd: matches no settled table
+    std::uintptr_t base = 0;
+    std::size_t size = 0;
+    MemBlock *block = nullptr;
+};
+thread_local constinit LastFound last_found __attribute__((tls_model("initial-exec")));
+
 }  // namespace
 
 bool registry_add(MemBlock *block, const std::uint8_t *base, std::size_t size) noexcept {
@@ -197,11 +210,23 @@ MemBlock *registry_find(const void *address) noexcept {
             if (tries % 64 == 0) std::this_thread::yield();
             continue;
         }
+        LastFound &last = last_found;
+        if (last.sequence == before && where - last.base < last.size) return last.block;
         const Table *t = r.table.load(std::memory_order_acquire);
         const Entry *e = t == nullptr ? nullptr : find_entry(*t, where);
-        MemBlock *found = e == nullptr ? nullptr : e->block.load(std::memory_order_relaxed);
+        MemBlock *found = nullptr;
+        std::uintptr_t base = 0;
+        std::size_t size = 0;
+        if (e != nullptr) {
+            found = e->block.load(std::memory_order_relaxed);
+            base = e->base.load(std::memory_order_relaxed);
+            size = e->size.load(std::memory_order_relaxed);
+        }
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (r.sequence.load(std::memory_order_relaxed) == before) return found;
+        if (r.sequence.load(std::memory_order_relaxed) == before) {
+            if (found != nullptr) last = LastFound{before, base, size, found};
+            return found;
+        }
     }
 }
 

@@ -1,12 +1,7 @@
 #include "platform/segment_lock.h"
 
 namespace tallow::platform {
-namespace {
-thread_local int depth = 0;
-}
 
-void lock_segment() noexcept { ++depth; }
-void unlock_segment() noexcept { --depth; }
-int segment_lock_depth() noexcept { return depth; }
+thread_local constinit int segment_depth = 0;
 
 }  // namespace tallow::platform

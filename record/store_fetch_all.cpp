@@ -15,9 +15,10 @@ using namespace tallow::record;
 namespace tallow::record {
 
 bool take_template(HostString tmpl, TemplateCopy *copy) noexcept {
-    HostArg arg(tmpl);
+    // Length and bytes in one look-up: nothing runs between taking and copying them.
+    HostBytes arg = host_bytes(tmpl);
     std::string_view cut;
-    if (!whole_record_template(arg.view(), &cut)) return false;
+    if (!whole_record_template({reinterpret_cast<const char *>(arg.data), arg.len}, &cut)) return false;
     copy->len = cut.size();
     if (!cut.empty()) std::memcpy(copy->bytes, cut.data(), cut.size());
     copy->bytes[copy->len] = 0;
