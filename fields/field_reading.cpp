@@ -15,7 +15,8 @@ using namespace tallow;
 HostString DS_GETFIELD(HostString source, HostString delimiter, const int16_t *field_no) {
     HostArg s(source), d(delimiter);
     if (s.empty() || d.empty()) return 0;
-    std::string_view field = fields::get_field(s.view(), d.view(), read_int16(field_no));
+    // Nothing is made before the scan, so the bytes as taken are still the strings' own.
+    std::string_view field = fields::get_field(s.as_taken(), d.as_taken(), read_int16(field_no));
     if (field.empty()) return 0;
     return host_str_temp(field.data(), static_cast<std::uint16_t>(field.size()));
 }

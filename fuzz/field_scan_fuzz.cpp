@@ -1,6 +1,6 @@
 // Checks every occurrence scan this processor runs (portable, SSE2, AVX2) against a
 // plain left-to-right loop: the first occurrence, the count, the k-th and the text with
-// every occurrence replaced, for the text
+// every occurrence replaced and the span of a field, for the text
 // placed at every alignment from 0 to 31 and cut to every length up to 96 bytes and to
 // its whole length. Each text lies in a buffer of exactly its bytes, so that a read past
 // its end is caught by the address sanitizer.
@@ -66,6 +66,18 @@ void check(const fields::ScanVariant &scan, const char *t, std::size_t n, const 
     for (std::size_t kth : {std::size_t{1}, std::size_t{2}, found.size(), found.size() + 1, k}) {
         if (kth == 0) continue;
         require(scan.nth(t, n, pat.get(), p.size(), kth) == (kth <= found.size() ? found[kth - 1] : fields::npos));
+    }
+    // Field kth runs from the end of occurrence kth - 1 to the start of the next one.
+    for (std::size_t kth : {std::size_t{1}, std::size_t{2}, std::size_t{3}, found.size(), found.size() + 1,
+                            found.size() + 2, k}) {
+        if (kth == 0) continue;
+        fields::FieldSpan f = scan.field(t, n, pat.get(), p.size(), kth);
+        if (kth - 1 > found.size()) {
+            require(f.start == fields::npos);
+            continue;
+        }
+        require(f.start == (kth == 1 ? 0 : found[kth - 2] + p.size()));
+        require(f.stop == (kth - 1 < found.size() ? found[kth - 1] : n));
     }
 }
 

@@ -66,10 +66,19 @@ inline HostBytes host_bytes(HostString h) noexcept {
 // store issues its slot as a temporary the export makes meanwhile.
 class HostArg {
 public:
-    explicit HostArg(HostString h) noexcept : handle_(h), len_(host_str_len(h)) {}
+    explicit HostArg(HostString h) noexcept : handle_(h) {
+        HostBytes first = host_bytes(h);
+        first_ = reinterpret_cast<const char *>(first.data);
+        len_ = first.len;
+    }
 
     std::uint16_t len() const noexcept { return len_; }
     bool empty() const noexcept { return len_ == 0; }
+
+    // The bytes as they were read when the export took the argument, with no second
+    // look-up: only for an export that makes, changes or releases no string between
+    // taking its arguments and reading them.
+    std::string_view as_taken() const noexcept { return {first_, len_}; }
 
     // The bytes, valid until the next service that creates, changes or releases a string.
     std::string_view view() const noexcept {
@@ -81,6 +90,7 @@ public:
 
 private:
     HostString handle_;
+    const char *first_;
     std::uint16_t len_;
 };
 

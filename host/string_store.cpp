@@ -608,6 +608,23 @@ void retire_cache(ThreadCache *tc) noexcept {
     delete tc;
 }
 
+// Copies a new string's bytes: short ones, the common case of fields and words, as two
+// overlapping fixed-size moves inline instead of a call.
+inline void copy_in(std::uint8_t *to, const void *bytes, std::size_t len) noexcept {
+    const auto *from = static_cast<const std::uint8_t *>(bytes);
+    if (len >= 8 && len <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + len - 8, from + len - 8, 8);
+    } else if (len >= 4 && len < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + len - 4, from + len - 4, 4);
+    } else if (len < 4) {
+        for (std::size_t i = 0; i < len; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, len);
+    }
+}
+
 }  // namespace
 
 HostString store_new(const void *bytes, std::size_t len, Kind kind) noexcept {
@@ -619,7 +636,7 @@ HostString store_new(const void *bytes, std::size_t len, Kind kind) noexcept {
     if (len > 0) {
         copy = take_buffer(tc, len, capacity);
         if (copy == nullptr) return 0;
-        if (bytes != nullptr) std::memcpy(copy, bytes, len);
+        if (bytes != nullptr) copy_in(copy, bytes, len);
         else std::memset(copy, 0, len);
     }
     HostString h = issue(tc, 1, kind);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fields/kernels/limits.h"
+#include "fields/kernels/occurrence_scan.h"
+#include "fields/kernels/scan_dispatch.h"
 #include "fields/kernels/scan_variants.h"
 
 namespace tallow {
@@ -87,6 +89,16 @@ TEST(FieldScan, EveryVariantKeepsTheLeftmostNonOverlappingRule) {
                     EXPECT_EQ(scan->count(t, len, p, m), found.size());
                     for (std::size_t k = 1; k <= found.size() + 1; ++k)
                         EXPECT_EQ(scan->nth(t, len, p, m, k), k <= found.size() ? found[k - 1] : fields::npos) << "k " << k;
+                    // Field k: from the end of occurrence k - 1 up to the next one, or the end.
+                    for (std::size_t k = 1; k <= found.size() + 2; ++k) {
+                        fields::FieldSpan f = scan->field(t, len, p, m, k);
+                        if (k - 1 > found.size()) {
+                            EXPECT_EQ(f.start, fields::npos) << "field " << k;
+                            continue;
+                        }
+                        EXPECT_EQ(f.start, k == 1 ? 0 : found[k - 2] + m) << "field " << k;
+                        EXPECT_EQ(f.stop, k - 1 < found.size() ? found[k - 1] : len) << "field " << k;
+                    }
                     for (std::string with : {""s, ";"s, "<=>"s}) {
                         std::string expected;
                         std::size_t from = 0;
@@ -114,6 +126,14 @@ TEST(FieldScan, TheLongestStringsAreScannedToTheirLastByte) {
         EXPECT_EQ(scan->find(tail3.data(), tail3.size(), "<|>", 3), 65532u) << scan->name;
         EXPECT_EQ(scan->count(tail3.data(), tail3.size(), "<|>", 3), 1u) << scan->name;
         EXPECT_EQ(scan->count(std::string(65535, ',').data(), 65535, ",", 1), 65535u) << scan->name;
+        fields::FieldSpan second = scan->field(text.data(), text.size(), ",", 1, 2);
+        EXPECT_EQ(second.start, 1u) << scan->name;
+        EXPECT_EQ(second.stop, 65534u) << scan->name;
+        fields::FieldSpan last = scan->field(text.data(), text.size(), ",", 1, 3);
+        EXPECT_EQ(last.start, 65535u) << scan->name;
+        EXPECT_EQ(last.stop, 65535u) << scan->name;
+        EXPECT_EQ(scan->field(text.data(), text.size(), ",", 1, 4).start, fields::npos) << scan->name;
+        EXPECT_EQ(scan->field(tail3.data(), tail3.size(), "<|>", 3, 2).start, 65535u) << scan->name;
     }
 }
 
@@ -121,6 +141,9 @@ TEST(FieldScan, TheWidestScanIsChosen) {
     const fields::ScanVariant *widest = fields::avx2_scan() != nullptr ? fields::avx2_scan() : fields::sse2_scan();
     if (widest == nullptr) widest = &fields::portable_scan();
     EXPECT_EQ(&fields::chosen_scan(), widest);
+    // The kernels call through the same table once they have scanned.
+    EXPECT_EQ(fields::count_occurrences("a,b", ","), 1u);
+    EXPECT_EQ(&fields::scan(), widest);
 }
 
 }  // namespace

@@ -5,15 +5,8 @@
 namespace tallow::fields {
 
 std::string_view get_field(std::string_view source, std::string_view delimiter, long field_no) noexcept {
-    if (source.empty() || delimiter.empty() || field_no < 1) return {};
-    std::size_t start = 0;
-    if (field_no > 1) {
-        std::size_t before = nth_occurrence(source, delimiter, field_no - 1);
-        if (before == npos) return {};
-        start = before + delimiter.size();
-    }
-    std::size_t stop = next_occurrence(source, delimiter, start);
-    return source.substr(start, (stop == npos ? source.size() : stop) - start);
+    if (source.empty() || delimiter.empty()) return {};
+    return nth_field(source, delimiter, field_no);
 }
 
 std::size_t count_delimiters(std::string_view source, std::string_view delimiter) noexcept {

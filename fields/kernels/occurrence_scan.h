@@ -21,6 +21,11 @@ std::size_t next_occurrence(std::string_view text, std::string_view pattern, std
 // 0 of a non-empty text, for every n of 1 or more.
 std::size_t nth_occurrence(std::string_view text, std::string_view pattern, long n) noexcept;
 
+// Field `k` (from 1) of `text` split by a non-empty `pattern`: from the byte after
+// occurrence k - 1 (the first byte for k = 1) up to the next occurrence, or to the end of
+// the text. Empty when the field is empty or does not exist, or k is below 1.
+std::string_view nth_field(std::string_view text, std::string_view pattern, long k) noexcept;
+
 // The number of occurrences of `pattern` in `text`, counted from the left without
 // overlap; 0 when either is empty.
 std::size_t count_occurrences(std::string_view text, std::string_view pattern) noexcept;

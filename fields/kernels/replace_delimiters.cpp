@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fields/kernels/occurrence_scan.h"
-#include "fields/kernels/scan_variants.h"
+#include "fields/kernels/scan_dispatch.h"
 
 namespace tallow::fields {
 
@@ -21,7 +21,7 @@ void write_replaced(std::string_view source, std::string_view old_delimiter, std
         if (!source.empty()) std::memcpy(out, source.data(), source.size());
         return;
     }
-    chosen_scan().replace(source.data(), source.size(), old_delimiter.data(), old_delimiter.size(),
+    scan().replace(source.data(), source.size(), old_delimiter.data(), old_delimiter.size(),
                           new_delimiter.data(), new_delimiter.size(), out);
 }
 

@@ -37,7 +37,8 @@ using Loops = scan_loops::Loops<Avx2>;
 }  // namespace
 
 extern const ScanVariant kAvx2Scan;
-constinit const ScanVariant kAvx2Scan = {"avx2", Loops::find, Loops::count, Loops::nth, Loops::replace};
+constinit const ScanVariant kAvx2Scan = {"avx2", Loops::find, Loops::count, Loops::nth, Loops::replace,
+                                           Loops::field};
 
 }  // namespace tallow::fields
 

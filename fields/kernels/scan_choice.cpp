@@ -1,5 +1,5 @@
 // Choosing the occurrence scan for this processor, once.
-#include "fields/kernels/scan_variants.h"
+#include "fields/kernels/scan_dispatch.h"
 
 namespace tallow::fields {
 
@@ -23,5 +23,38 @@ const ScanVariant &chosen_scan() noexcept {
     }();
     return *chosen;
 }
+
+namespace {
+
+// Entries that choose the implementation on the first scan, then forward to it.
+const ScanVariant &choose() noexcept {
+    const ScanVariant &chosen = chosen_scan();
+    detail::scan_in_use.store(&chosen, std::memory_order_relaxed);
+    return chosen;
+}
+
+std::size_t choose_find(const char *t, std::size_t n, const char *p, std::size_t m) noexcept {
+    return choose().find(t, n, p, m);
+}
+std::size_t choose_count(const char *t, std::size_t n, const char *p, std::size_t m) noexcept {
+    return choose().count(t, n, p, m);
+}
+std::size_t choose_nth(const char *t, std::size_t n, const char *p, std::size_t m, std::size_t k) noexcept {
+    return choose().nth(t, n, p, m, k);
+}
+void choose_replace(const char *t, std::size_t n, const char *p, std::size_t m, const char *w, std::size_t wn,
+                    char *out) noexcept {
+    choose().replace(t, n, p, m, w, wn, out);
+}
+FieldSpan choose_field(const char *t, std::size_t n, const char *p, std::size_t m, std::size_t k) noexcept {
+    return choose().field(t, n, p, m, k);
+}
+
+constinit const ScanVariant kChoosing = {"choosing", choose_find, choose_count, choose_nth, choose_replace,
+                                         choose_field};
+
+}  // namespace
+
+constinit std::atomic<const ScanVariant *> detail::scan_in_use{&kChoosing};
 
 }  // namespace tallow::fields

@@ -17,13 +17,16 @@
 // are taken from the left, each one only after the end of the one before.
 // The vectors of places cover the text whole, the last one ending at its last place
 // (overlapping the one before); a text shorter than one vector is scanned byte by byte.
-// Loads never reach outside the text. This header includes nothing but type headers, and
+// Loads never reach outside the text. This header includes nothing but type headers and
+// declarations, and
 // every function is a member of Loops<V>, instantiated by each file with a V of internal
 // linkage: no code compiled for one instruction set can stand in for another's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "fields/kernels/scan_variants.h"
 
 namespace tallow::fields::scan_loops {
 
@@ -252,6 +255,53 @@ struct Loops {
             return nth_marked(text, n, m, k, [&](const char *at) { return p.places(at); });
         walk(text, n, p, kth_one);
         return kth;
+    }
+
+    // Field k (k >= 1) among places that `places` marks, each an occurrence that cannot
+    // overlap the next: the vectors before the field's start are passed over by counting
+    // their bits, and the field's end is the next bit after its start. The text fits a
+    // vector.
+    template <typename Places>
+    static FieldSpan field_marked(const char *text, std::size_t n, std::size_t m, std::size_t k,
+                                  Places places) noexcept {
+        std::size_t before = k - 1;  // occurrences still to pass before the field starts
+        std::size_t start = before == 0 ? 0 : kNone, stop = kNone;
+        each_vector(text, n, m, 0, places, [&](std::size_t base, std::uint32_t bits) {
+            if (start == kNone) {
+                auto here = static_cast<std::size_t>(__builtin_popcount(bits));
+                if (here < before) return before -= here, true;
+                while (--before != 0) bits &= bits - 1;
+                start = base + static_cast<std::size_t>(__builtin_ctz(bits)) + m;
+                bits &= bits - 1;  // the occurrences after the one that opens the field
+            }
+            if (bits == 0) return true;
+            stop = base + static_cast<std::size_t>(__builtin_ctz(bits));
+            return false;
+        });
+        if (start == kNone) return {kNone, kNone};
+        return {start, stop == kNone ? n : stop};
+    }
+
+    // Field k in one pass: one byte, or a short pattern that cannot overlap itself, by
+    // field_marked; any other pattern by visiting its occurrences from the left up to the
+    // one that ends the field.
+    static FieldSpan field(const char *text, std::size_t n, const char *pat, std::size_t m, std::size_t k) noexcept {
+        if (m > n) return {k == 1 ? 0 : kNone, n};
+        if (m == 1 && fits_a_vector(n, 1)) {
+            const Reg want = V::splat(pat[0]);
+            return field_marked(text, n, 1, k, [&](const char *at) { return V::eq(V::load(at), want); });
+        }
+        const Pattern p(pat, m);
+        if (p.whole && fits_a_vector(n, m) && !overlaps_itself(pat, m))
+            return field_marked(text, n, m, k, [&](const char *at) { return p.places(at); });
+        std::size_t seen = 0, start = k == 1 ? 0 : kNone, stop = kNone;
+        walk(text, n, p, [&](std::size_t at) {
+            if (start != kNone) return stop = at, false;
+            if (++seen == k - 1) start = at + m;
+            return true;
+        });
+        if (start == kNone) return {kNone, kNone};
+        return {start, stop == kNone ? n : stop};
     }
 
     // Copies `len` bytes to `out`; the place after them. Fields and delimiters are mostly

@@ -54,7 +54,18 @@ void replace(const char *text, std::size_t n, const char *pat, std::size_t m, co
     if (n != from) std::memcpy(out, text + from, n - from);
 }
 
-constexpr ScanVariant kPortable = {"portable", find, count, nth, replace};
+FieldSpan field(const char *text, std::size_t n, const char *pat, std::size_t m, std::size_t k) noexcept {
+    std::size_t start = 0;
+    if (k > 1) {
+        std::size_t before = nth(text, n, pat, m, k - 1);
+        if (before == npos) return {npos, npos};
+        start = before + m;
+    }
+    std::size_t stop = find_from(text, n, pat, m, start);
+    return {start, stop == npos ? n : stop};
+}
+
+constexpr ScanVariant kPortable = {"portable", find, count, nth, replace, field};
 
 }  // namespace
 

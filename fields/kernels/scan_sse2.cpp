@@ -34,7 +34,8 @@ using Loops = scan_loops::Loops<Sse2>;
 }  // namespace
 
 extern const ScanVariant kSse2Scan;
-constinit const ScanVariant kSse2Scan = {"sse2", Loops::find, Loops::count, Loops::nth, Loops::replace};
+constinit const ScanVariant kSse2Scan = {"sse2", Loops::find, Loops::count, Loops::nth, Loops::replace,
+                                           Loops::field};
 
 }  // namespace tallow::fields
 

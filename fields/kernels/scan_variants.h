@@ -9,6 +9,12 @@
 
 namespace tallow::fields {
 
+// A field as offsets into its text: it runs from `start` up to, not including, `stop`.
+// `start` is npos when the field does not exist.
+struct FieldSpan {
+    std::size_t start, stop;
+};
+
 // One implementation. `pattern` holds m >= 1 bytes; occurrences are found from the
 // left without overlap and lie wholly inside the n bytes of `text`.
 struct ScanVariant {
@@ -23,6 +29,10 @@ struct ScanVariant {
     // which holds exactly that many bytes and overlaps neither.
     void (*replace)(const char *text, std::size_t n, const char *pattern, std::size_t m, const char *with,
                     std::size_t w, char *out) noexcept;
+    // Field k (k >= 1): from the byte after occurrence k - 1 (the first byte for k = 1)
+    // up to the next occurrence, or to the end of the text when there is none; found in
+    // one pass where the pattern's occurrences cannot overlap.
+    FieldSpan (*field)(const char *text, std::size_t n, const char *pattern, std::size_t m, std::size_t k) noexcept;
 };
 
 // The portable implementation: plain loops, for every processor.
