@@ -21,6 +21,7 @@
 #include "platform/segment_lock.h"
 #include "record/kernels/template_reader.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/record_values.h"
 #include "tallow11/tallow11.h"
 #include "tallow11/tallow11.hpp"
 #include "tallow11/testing.h"
@@ -29,6 +30,8 @@ using namespace tallow::record;
 
 namespace {
 
+using tallow::fuzz::bytes_of_value;
+using tallow::fuzz::number_value;
 using tallow::fuzz::require;
 using tallow::fuzz::text_of;
 
@@ -166,29 +169,8 @@ bool same_outcome(const CppOutcome &cpp, int16_t result, bool found) {
 // The Value that a variable named by `type_byte` holds, read from `number`; a string for
 // any other byte, as a string variable of the caller.
 tallow::Value value_of(char type_byte, const unsigned char *number, const std::string &text) {
-    auto get = [number](auto x) {
-        std::memcpy(&x, number, sizeof x);
-        return x;
-    };
-    switch (type_byte) {
-    case '%': return get(std::int16_t{});
-    case '&': return get(std::int32_t{});
-    case '!': return get(float{});
-    case '#': return get(double{});
-    case '@': return tallow::Currency{get(std::int64_t{})};
-    default: return text;
-    }
-}
-
-// The bytes a Value stands for: a number's bytes, a string's text.
-std::string bytes_of_value(const tallow::Value &v) {
-    return std::visit(
-        [](const auto &x) -> std::string {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>) return x;
-            else return std::string(reinterpret_cast<const char *>(&x), sizeof x);
-        },
-        v);
+    auto code = static_cast<std::uint8_t>(type_byte);
+    return is_numeric(code) ? number_value(code, number) : tallow::Value{text};
 }
 
 // The C++ item functions on the record as it was before the call: set_item with the value

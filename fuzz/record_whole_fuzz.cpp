@@ -25,11 +25,14 @@
 #include "tallow11/tallow11.hpp"
 #include "tallow11/testing.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/record_values.h"
 
 using namespace tallow::record;
 
 namespace {
 
+using tallow::fuzz::bytes_of_value;
+using tallow::fuzz::number_value;
 using tallow::fuzz::require;
 using tallow::fuzz::text_of;
 
@@ -195,32 +198,6 @@ struct SlotStrings {
     HostString pool = tallow_str_run(8);
     HostString ended = 0;
 };
-
-// The bytes a Value stands for: a number's bytes, a string's text (so that NaNs compare).
-std::string bytes_of_value(const tallow::Value &v) {
-    return std::visit(
-        [](const auto &x) -> std::string {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>) return x;
-            else return std::string(reinterpret_cast<const char *>(&x), sizeof x);
-        },
-        v);
-}
-
-// The Value of a numeric field of type code `code`.
-tallow::Value number_value(std::uint8_t code, const std::uint8_t *field) {
-    auto get = [field](auto x) {
-        std::memcpy(&x, field, sizeof x);
-        return x;
-    };
-    switch (code) {
-    case '%': return get(std::int16_t{});
-    case '&': return get(std::int32_t{});
-    case '!': return get(float{});
-    case '#': return get(double{});
-    default: return tallow::Currency{get(std::int64_t{})};
-    }
-}
 
 // The values of a host record at `block` laid out by `runs` (all inside the block), one
 // per item; `texts` holds the strings behind its slots.

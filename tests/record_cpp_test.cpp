@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "tallow11/tallow11.hpp"
+#include "host_block.h"
 #include "support.h"
 
 namespace tallow {
 namespace {
 
 using namespace std::string_literals;
+using test::le16;
 using test::take;
 using test::Var;
-
-std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 
 // Expects `f` to throw RecordError with `code` and the code's meaning as what().
 template <class F>

@@ -7,11 +7,15 @@
 #include <string>
 
 #include "record/host_record.h"
+#include "host_block.h"
 #include "support.h"
 
 namespace tallow::record {
 namespace {
 
+using test::HostBlock;
+using test::le16;
+using test::le32;
 using test::text_of;
 using test::Var;
 using namespace std::string_literals;
@@ -19,34 +23,10 @@ using namespace std::string_literals;
 using RecordFailurePaths = test::LeakCheck;
 
 HostValue ref(const void *variable) { return reinterpret_cast<HostValue>(variable); }
-std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 std::string zeros(std::size_t n) { return std::string(n, '\0'); }
 
 // A handle whose page the store never makes: unusable in a string slot.
 constexpr HostString kUnusable = 0xFFFE0000u;
-
-// A host block owned by a test.
-class HostBlock {
-public:
-    explicit HostBlock(std::size_t size) : base_(static_cast<std::uint8_t *>(tallow_block_new(size))), size_(size) {}
-    ~HostBlock() { tallow_block_free(base_); }
-    HostBlock(const HostBlock &) = delete;
-    HostBlock &operator=(const HostBlock &) = delete;
-
-    std::uint8_t *at(std::size_t offset) const { return base_ + offset; }
-    // The address at which a host record of n bytes ends with the block's last byte.
-    std::uint8_t *tail(std::size_t n) const { return base_ + size_ - n; }
-    void put(std::size_t offset, const std::string &bytes) { std::memcpy(base_ + offset, bytes.data(), bytes.size()); }
-    std::string bytes(std::size_t offset, std::size_t n) const { return {reinterpret_cast<char *>(base_ + offset), n}; }
-    std::string all() const { return bytes(0, size_); }
-    HostString handle(std::size_t offset) const { return get_le32(base_ + offset); }
-    void set_handle(std::size_t offset, HostString h) { put_le32(base_ + offset, h); }
-
-private:
-    std::uint8_t *base_;
-    std::size_t size_;
-};
 
 // A run of `count` strings holding `texts`, ended when the test ends.
 class StringRun {

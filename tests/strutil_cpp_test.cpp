@@ -133,6 +133,27 @@ TEST(StrutilCpp, PreparedFormsMatchTheirFunctions) {
     }
 }
 
+// The prepared forms filter and translate in place (`out` is s.data() itself), for every
+// length from none to past several vector blocks, so that each block and each tail is
+// read before it is overwritten.
+TEST(StrutilCpp, PreparedFormsApplyInPlace) {
+    CharFilter strip("-\0 "s, CharFilter::Mode::StripOut), keep("ab\xff"s, CharFilter::Mode::LeaveOnly);
+    Translation swap("ab-\xff"s, "ba+\0"s);
+    for (std::size_t len = 0; len <= 1000; ++len) {
+        std::string text;
+        for (std::size_t i = 0; i < len; ++i) text += "ab-\0\xffw oaa--bb"s[(i * 7 + i / 5) % 14];
+        std::string buffer = text;
+        std::size_t n = strip.apply(buffer, buffer.data());
+        EXPECT_EQ(buffer.substr(0, n), strip_out(text, "-\0 "s)) << len;
+        buffer = text;
+        n = keep.apply(buffer, buffer.data());
+        EXPECT_EQ(buffer.substr(0, n), leave_only(text, "ab\xff"s)) << len;
+        buffer = text;
+        EXPECT_EQ(swap.apply(buffer, buffer.data()), len);
+        EXPECT_EQ(buffer, translate(text, "ab-\xff"s, "ba+\0"s)) << len;
+    }
+}
+
 // A prepared form is a value: a copy works on its own after the original is gone.
 TEST(StrutilCpp, PreparedFormsCopy) {
     std::vector<CharFilter> filters;

@@ -108,7 +108,9 @@ public:
     /// strip_out(s, set) or leave_only(s, set) appended to `out`.
     void apply(std::string_view s, std::string &out) const;
     /// The same written into `out`, which needs room for s.size() bytes (the bytes after
-    /// the result are scratch); returns the result's length.
+    /// the result are scratch); returns the result's length. `out` may be s.data() itself,
+    /// to filter in place (no byte is written before it has been read); it must not
+    /// overlap `s` in any other way.
     std::size_t apply(std::string_view s, char *out) const;
     /// The same as a new string.
     std::string apply(std::string_view s) const;
@@ -128,7 +130,9 @@ public:
     /// translate(s, from_set, to_set) appended to `out`.
     void apply(std::string_view s, std::string &out) const;
     /// The same written into `out`, which needs room for s.size() bytes; returns the
-    /// result's length (s.size(), or 0 for sets of different lengths).
+    /// result's length (s.size(), or 0 for sets of different lengths). `out` may be
+    /// s.data() itself, to translate in place (each byte is looked up before its place is
+    /// written); it must not overlap `s` in any other way.
     std::size_t apply(std::string_view s, char *out) const;
     /// The same as a new string.
     std::string apply(std::string_view s) const;

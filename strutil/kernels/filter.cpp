@@ -81,6 +81,12 @@ __attribute__((target("ssse3,popcnt"))) std::size_t gather_members_ssse3(std::st
 
 #endif
 
+// The filter of a short text, with no table: each byte is looked up by a scan of `set`.
+// Keeps the members when `keep`, the other bytes otherwise.
+std::size_t gather_by_scan(std::string_view s, std::string_view set, bool keep, char *out) noexcept {
+    return gather(s, out, [&](std::uint8_t c) { return (char_set_pos(c, set) != 0) == keep; });
+}
+
 }  // namespace
 
 std::size_t gather_members(std::string_view s, const ByteSet &taken, char *out) noexcept {
@@ -88,10 +94,6 @@ std::size_t gather_members(std::string_view s, const ByteSet &taken, char *out) 
     if (s.size() >= 16 && has_ssse3_popcnt()) return gather_members_ssse3(s, taken, out);
 #endif
     return gather(s, out, [&](std::uint8_t c) { return taken.member[c] != 0; });
-}
-
-std::size_t gather_by_scan(std::string_view s, std::string_view set, bool keep, char *out) noexcept {
-    return gather(s, out, [&](std::uint8_t c) { return (char_set_pos(c, set) != 0) == keep; });
 }
 
 std::size_t filter(std::string_view s, std::string_view set, bool keep, char *out) noexcept {

@@ -11,13 +11,10 @@ namespace tallow::strutil {
 
 // Writes the bytes of `s` that are members of `taken` into `out`, in their order, and
 // returns how many there are. `out` needs room for s.size() bytes: the bytes after the
-// result are scratch. Reads the table once per byte, and 16 bytes at a time where the
-// processor allows.
+// result are scratch. `out` may be s.data() itself: the write position never passes the
+// read position, and a block is read whole before any of it is written. Reads the table
+// once per byte, and 16 bytes at a time where the processor allows.
 std::size_t gather_members(std::string_view s, const ByteSet &taken, char *out) noexcept;
-
-// The same for a short text, with no table: each byte is looked up by a scan of `set`.
-// Keeps the members when `keep`, the other bytes otherwise.
-std::size_t gather_by_scan(std::string_view s, std::string_view set, bool keep, char *out) noexcept;
 
 // The bytes of `s` in `set` (keep) or not in it (!keep) into `out` (room for s.size()
 // bytes), their count returned: a scan of the set per byte for short texts, a table

@@ -76,6 +76,15 @@ __attribute__((target("ssse3"))) std::size_t translate_rows_ssse3(const std::uin
 
 #endif
 
+// The translation of a short text, with no table: each byte is looked up by a scan of
+// `from`. `out` may be s.data() itself: each byte is read before its place is written.
+void translate_by_scan(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::size_t p = char_set_pos(static_cast<std::uint8_t>(s[i]), from);
+        out[i] = p != 0 ? to[p - 1] : s[i];
+    }
+}
+
 }  // namespace
 
 ByteMap make_byte_map(std::string_view from, std::string_view to) noexcept {
@@ -107,13 +116,6 @@ void translate_bytes(std::string_view s, const ByteMap &map, char *out) noexcept
     }
 #endif
     translate_by_table(src + done, s.size() - done, map.to, out + done);
-}
-
-void translate_by_scan(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        std::size_t p = char_set_pos(static_cast<std::uint8_t>(s[i]), from);
-        out[i] = p != 0 ? to[p - 1] : s[i];
-    }
 }
 
 void translate(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept {

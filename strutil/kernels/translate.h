@@ -36,9 +36,6 @@ ByteMap make_byte_map(std::string_view from, std::string_view to) noexcept;
 // s.data() itself).
 void translate_bytes(std::string_view s, const ByteMap &map, char *out) noexcept;
 
-// The same for a short text, with no table: each byte is looked up by a scan of `from`.
-void translate_by_scan(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept;
-
 // `s` translated from `from` to `to` (sets of one length) into `out` (room for s.size()
 // bytes): a scan of the set per byte for short texts, a table built once for longer ones.
 void translate(std::string_view s, std::string_view from, std::string_view to, char *out) noexcept;
