@@ -4,6 +4,7 @@
 #include "platform/global_memory.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -57,10 +58,11 @@ void end_block(MemBlock *block) noexcept {
 constexpr std::size_t kCacheClasses = 5;  // 256 bytes, 1, 4, 16 and 64 KiB
 [[maybe_unused]] constexpr unsigned kKeepPerClass = 4;
 
-[[maybe_unused]] std::size_t cache_class(std::size_t size) noexcept {  // kCacheClasses when not cached
-    std::size_t c = 0;
-    while (c < kCacheClasses && size > (std::size_t{256} << (2 * c))) ++c;
-    return c;
+// The smallest class whose blocks hold `size` bytes; kCacheClasses when none does.
+[[maybe_unused]] std::size_t cache_class(std::size_t size) noexcept {
+    if (size <= 256) return 0;
+    auto c = static_cast<std::size_t>(std::bit_width(size - 1) - 7) / 2;
+    return c < kCacheClasses ? c : kCacheClasses;
 }
 
 struct BlockCache {
@@ -112,9 +114,8 @@ struct BlockCacheOwner {
 };
 thread_local BlockCacheOwner block_cache_owner;
 
-// The calling thread's cache, made on first use; nullptr when memory runs out.
-BlockCache *block_cache() noexcept {
-    if (BlockCache *cache = tls_blocks) return cache;
+// Makes the calling thread's cache; nullptr when memory runs out.
+[[gnu::noinline]] BlockCache *make_block_cache() noexcept {
     auto *cache = new (std::nothrow) BlockCache{};
     if (cache == nullptr) return nullptr;
     {
@@ -128,14 +129,22 @@ BlockCache *block_cache() noexcept {
     return cache;
 }
 
-// Counts blocks made (n = 1) or ended (n = -1) by this thread.
-void count_block(BlockCache *cache, std::int64_t n) noexcept {
-    if (cache != nullptr) {
-        cache->live.store(cache->live.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-        return;
-    }
+// The calling thread's cache, made on first use; nullptr when memory runs out.
+inline BlockCache *block_cache() noexcept {
+    if (BlockCache *cache = tls_blocks) return cache;
+    return make_block_cache();
+}
+
+// Counts blocks made or ended by a thread without a cache of its own, under the mutex.
+[[gnu::noinline]] void count_shared(std::int64_t n) noexcept {
     std::lock_guard<std::mutex> guard(caches().mutex);
     caches().exited_live += n;
+}
+
+// Counts blocks made (n = 1) or ended (n = -1) by this thread.
+inline void count_block(BlockCache *cache, std::int64_t n) noexcept {
+    if (cache == nullptr) return count_shared(n);
+    cache->live.store(cache->live.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -179,8 +188,6 @@ void global_free(MemHandle block) noexcept {
 #endif
     end_block(block);
 }
-
-MemHandle global_handle(const void *address) noexcept { return registry_find(address); }
 
 std::size_t global_live_count() noexcept {
     std::lock_guard<std::mutex> guard(caches().mutex);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/faults.h"
+#include "platform/host_block_registry.h"
 
 namespace tallow::platform {
 
@@ -53,7 +54,7 @@ void global_free(MemHandle block) noexcept;
 // The live host block (one of tallow_block_new) that holds `address`, or nullptr.
 // This is how an address handed in by a program is checked: only memory inside such a
 // block may be read and written by the record family.
-MemHandle global_handle(const void *address) noexcept;
+inline MemHandle global_handle(const void *address) noexcept { return registry_find(address); }
 
 // The size in bytes of a block; 0 for nullptr.
 inline std::size_t global_size(MemHandle block) noexcept { return block == nullptr ? 0 : block->size; }

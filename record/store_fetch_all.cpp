@@ -13,10 +13,25 @@ using namespace tallow;
 using namespace tallow::record;
 
 namespace tallow::record {
+namespace {
+constexpr std::size_t kShortTemplate = 16;
+}  // namespace
 
 bool take_template(HostString tmpl, TemplateCopy *copy) noexcept {
     // Length and bytes in one look-up: nothing runs between taking and copying them.
     HostBytes arg = host_bytes(tmpl);
+    if (arg.len != 0 && arg.len <= kShortTemplate) {
+        // The usual few bytes: copied while looking for the end, as whole_record_template
+        // cuts them, without a call.
+        std::size_t n = 0;
+        while (n < arg.len && arg.data[n] != 0) {
+            copy->bytes[n] = arg.data[n];
+            ++n;
+        }
+        copy->len = n;
+        copy->bytes[n] = 0;
+        return true;
+    }
     std::string_view cut;
     if (!whole_record_template({reinterpret_cast<const char *>(arg.data), arg.len}, &cut)) return false;
     copy->len = cut.size();

@@ -140,14 +140,23 @@ std::int16_t pack_pass(const PackPlan &plan, const HostArea &area, SlotSource &s
 
 }  // namespace
 
+void pack_read(std::string_view tmpl, PackPlan *plan) noexcept {
+    plan->size = 0;
+    plan->result = read_runs(tmpl, plan);
+}
+
+void pack_measure(PackPlan *plan, const HostArea &area, SlotSource &slots) noexcept {
+    plan->size = 0;
+    if (plan->result != kOk) return;
+    Sink measure;
+    plan->result = pack_pass(*plan, area, slots, measure);
+    if (plan->result == kOk) plan->size = static_cast<std::size_t>(measure.size());
+}
+
 PackPlan pack_plan(std::string_view tmpl, const HostArea &area, SlotSource &slots) noexcept {
     PackPlan plan;
-    plan.size = 0;
-    plan.result = read_runs(tmpl, &plan);
-    if (plan.result != kOk) return plan;
-    Sink measure;
-    plan.result = pack_pass(plan, area, slots, measure);
-    if (plan.result == kOk) plan.size = static_cast<std::size_t>(measure.size());
+    pack_read(tmpl, &plan);
+    pack_measure(&plan, area, slots);
     return plan;
 }
 

@@ -54,8 +54,18 @@ struct PackPlan {
 
 // Measures the record string of the host record in `area` by `tmpl` (already cut as
 // whole_record_template cuts it, so at most 255 bytes; a longer one is kBadTemplate).
-// Reads the template once, the host record and the slots' strings.
+// Reads the template once, the host record and the slots' strings: pack_read, then
+// pack_measure.
 PackPlan pack_plan(std::string_view tmpl, const HostArea &area, SlotSource &slots) noexcept;
+
+// The first half of pack_plan: reads the template's runs into *plan (result kOk or
+// kBadTemplate, size 0). Depends on the template's bytes alone, so a caller that packs
+// by the same template again may keep the runs and only measure.
+void pack_read(std::string_view tmpl, PackPlan *plan) noexcept;
+
+// The second half: measures the host record in `area` by the runs of *plan, setting its
+// result and size as pack_plan does. A plan whose reading failed stays as it is.
+void pack_measure(PackPlan *plan, const HostArea &area, SlotSource &slots) noexcept;
 
 // Writes the record string of a successful plan into `out`, never past its end. Returns
 // the bytes it would have written: plan.size when nothing changed since pack_plan.
