@@ -44,40 +44,40 @@ const Rows &rows() {
     return r;
 }
 
-StreamSpec spec_of(StreamKind kind, const char *list = "3") {
-    StreamSpec spec;
-    spec.kind = kind;
-    spec.delimiter = ",";
-    if (kind == StreamKind::Get) spec.fields = FieldList::parse(list, "-n");
-    if (kind == StreamKind::Replace) spec.text = ";";
-    if (kind == StreamKind::StripOut) spec.text = "0123456789";
-    if (kind == StreamKind::Translate) spec.text = "abc", spec.to = "xyz";
-    return spec;
+StreamJob job_of(StreamKind kind, const char *list = "3") {
+    StreamJob job;
+    job.kind = kind;
+    job.delimiter = ",";
+    if (kind == StreamKind::Get) job.fields = FieldList::parse(list, "-n");
+    if (kind == StreamKind::Replace) job.text = ";";
+    if (kind == StreamKind::StripOut) job.text = "0123456789";
+    if (kind == StreamKind::Translate) job.text = "abc", job.to = "xyz";
+    return job;
 }
 
-// Runs `spec` over the rows: threads 0 is the line-by-line path over the exports, 1 and
+// Runs `job` over the rows: threads 0 is the line-by-line path over the exports, 1 and
 // more the engine.
-void run(benchmark::State &state, const StreamSpec &spec) {
+void run(benchmark::State &state, const StreamJob &job) {
     const auto threads = static_cast<unsigned>(state.range(0));
     int out_fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
         Output out(out_fd);
         StreamReport report;
-        if (threads == 0) run_lines([&] { return make_export_op(spec); }, {{rows().path()}}, out, report);
-        else run_engine([&] { return make_fast_op(spec); }, {{rows().path()}}, out, report, threads);
+        if (threads == 0) run_lines([&] { return make_export_op(job); }, {{rows().path()}}, out, report);
+        else run_engine([&] { return make_fast_op(job); }, {{rows().path()}}, out, report, threads);
         out.flush();
     }
     ::close(out_fd);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows().bytes()));
 }
 
-void BM_FieldGet3(benchmark::State &state) { run(state, spec_of(StreamKind::Get)); }
-void BM_FieldGetList(benchmark::State &state) { run(state, spec_of(StreamKind::Get, "1,3-5,L")); }
-void BM_FieldCount(benchmark::State &state) { run(state, spec_of(StreamKind::Count)); }
-void BM_FieldReplace(benchmark::State &state) { run(state, spec_of(StreamKind::Replace)); }
-void BM_TextTranslate(benchmark::State &state) { run(state, spec_of(StreamKind::Translate)); }
-void BM_TextStripOut(benchmark::State &state) { run(state, spec_of(StreamKind::StripOut)); }
-void BM_TextReverse(benchmark::State &state) { run(state, spec_of(StreamKind::Reverse)); }
+void BM_FieldGet3(benchmark::State &state) { run(state, job_of(StreamKind::Get)); }
+void BM_FieldGetList(benchmark::State &state) { run(state, job_of(StreamKind::Get, "1,3-5,L")); }
+void BM_FieldCount(benchmark::State &state) { run(state, job_of(StreamKind::Count)); }
+void BM_FieldReplace(benchmark::State &state) { run(state, job_of(StreamKind::Replace)); }
+void BM_TextTranslate(benchmark::State &state) { run(state, job_of(StreamKind::Translate)); }
+void BM_TextStripOut(benchmark::State &state) { run(state, job_of(StreamKind::StripOut)); }
+void BM_TextReverse(benchmark::State &state) { run(state, job_of(StreamKind::Reverse)); }
 
 #define STREAM_BENCH(name) BENCHMARK(name)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond)
 STREAM_BENCH(BM_FieldGet3);

@@ -58,57 +58,57 @@ long unwrap_count(std::int64_t r) { return r == 0 ? 65536 : static_cast<std::uin
 // A whole-line export: the line is its input, its result the line's result.
 class WholeLine final : public LineOp {
 public:
-    explicit WholeLine(const StreamSpec &spec) : spec_(spec), main_(name_of(spec.kind), 0, line_.get()) {
+    explicit WholeLine(const StreamJob &job) : job_(job), main_(name_of(job.kind), 0, line_.get()) {
         BoundCall &c = main_.call();
-        switch (spec.kind) {
+        switch (job.kind) {
         case StreamKind::Put:
         case StreamKind::Insert:
-            c.bind_string(1, spec.delimiter);
-            c.bind_int16(2, static_cast<std::int16_t>(spec.number));
-            c.bind_string(3, spec.text);
+            c.bind_string(1, job.delimiter);
+            c.bind_int16(2, static_cast<std::int16_t>(job.number));
+            c.bind_string(3, job.text);
             break;
         case StreamKind::Remove:
         case StreamKind::FindDlm:
-            c.bind_string(1, spec.delimiter);
-            c.bind_int16(2, static_cast<std::int16_t>(spec.number));
+            c.bind_string(1, job.delimiter);
+            c.bind_int16(2, static_cast<std::int16_t>(job.number));
             break;
         case StreamKind::Count:
-        case StreamKind::Dlms: c.bind_string(1, spec.delimiter); break;
+        case StreamKind::Dlms: c.bind_string(1, job.delimiter); break;
         case StreamKind::Tell:
-            c.bind_string(1, spec.delimiter);
-            c.bind_int32(2, static_cast<std::int32_t>(spec.number));
+            c.bind_string(1, job.delimiter);
+            c.bind_int32(2, static_cast<std::int32_t>(job.number));
             break;
         case StreamKind::Find:
-            c.bind_string(1, spec.delimiter);
-            c.bind_int16(2, static_cast<std::int16_t>(spec.number));
-            c.bind_string(3, spec.text);
-            c.bind_int16(4, static_cast<std::int16_t>(spec.mode));
+            c.bind_string(1, job.delimiter);
+            c.bind_int16(2, static_cast<std::int16_t>(job.number));
+            c.bind_string(3, job.text);
+            c.bind_int16(4, static_cast<std::int16_t>(job.mode));
             break;
         case StreamKind::Replace:
-            c.bind_string(1, spec.delimiter);
-            c.bind_string(2, spec.text);
+            c.bind_string(1, job.delimiter);
+            c.bind_string(2, job.text);
             break;
         case StreamKind::LJust:
         case StreamKind::RJust:
         case StreamKind::CJust:
-            c.bind_int16(1, static_cast<std::int16_t>(spec.number));
-            c.bind_string(2, spec.text);
+            c.bind_int16(1, static_cast<std::int16_t>(job.number));
+            c.bind_string(2, job.text);
             break;
         case StreamKind::StripOut:
-        case StreamKind::LeaveOnly: c.bind_string(1, spec.text); break;
+        case StreamKind::LeaveOnly: c.bind_string(1, job.text); break;
         case StreamKind::Translate:
-            c.bind_string(1, spec.text);
-            c.bind_string(2, spec.to);
+            c.bind_string(1, job.text);
+            c.bind_string(2, job.to);
             break;
         default: break;
         }
-        if (spec.kind == StreamKind::Put || spec.kind == StreamKind::Insert || spec.kind == StreamKind::Replace) {
+        if (job.kind == StreamKind::Put || job.kind == StreamKind::Insert || job.kind == StreamKind::Replace) {
             finddlm_.emplace(require_export("DS_FINDDLM"));
             finddlm_->bind_handle(0, line_.get());
-            finddlm_->bind_string(1, spec.delimiter);
+            finddlm_->bind_string(1, job.delimiter);
             dlms_.emplace(require_export("DS_COUNTDLMS"));
             dlms_->bind_handle(0, line_.get());
-            dlms_->bind_string(1, spec.delimiter);
+            dlms_->bind_string(1, job.delimiter);
         }
     }
 
@@ -139,7 +139,7 @@ public:
 
     bool apply(std::string_view line, OutBytes &out) override {
         line_.assign(line);
-        switch (spec_.kind) {
+        switch (job_.kind) {
         case StreamKind::Count: out.append_number(unwrap_count(main_.number())); return true;
         case StreamKind::Dlms: out.append_number(static_cast<std::uint16_t>(main_.number())); return true;
         case StreamKind::FindDlm:
@@ -157,14 +157,14 @@ private:
     // For an empty result of an edit: whether the edit's true length is over 65535
     // bytes, the edit's pieces found as DS_PUTFIELD and DS_INSERTFIELD choose them.
     bool too_long(std::size_t line_len) {
-        const std::size_t L = line_len, D = spec_.delimiter.size(), V = spec_.text.size();
-        if (spec_.kind == StreamKind::Replace) {
+        const std::size_t L = line_len, D = job_.delimiter.size(), V = job_.text.size();
+        if (job_.kind == StreamKind::Replace) {
             auto m = static_cast<std::uint16_t>(dlms_->invoke());
             return L - m * D + m * V > kLongest;
         }
-        if (spec_.kind != StreamKind::Put && spec_.kind != StreamKind::Insert) return false;
-        const long F = spec_.number;
-        const bool insert = spec_.kind == StreamKind::Insert;
+        if (job_.kind != StreamKind::Put && job_.kind != StreamKind::Insert) return false;
+        const long F = job_.number;
+        const bool insert = job_.kind == StreamKind::Insert;
         if (D == 0 || (!insert && F < 1)) return false;  // the new value alone
         std::size_t head = 0, fill = 0, tail = 0;
         auto occurrence = [&](long n) -> std::size_t {  // its offset + 1; 0 when there is none
@@ -190,7 +190,7 @@ private:
         return head + (fill + joins) * D + V + tail > kLongest;
     }
 
-    StreamSpec spec_;
+    StreamJob job_;
     LineVariable line_;
     Export main_;
     std::optional<BoundCall> finddlm_, dlms_;
@@ -220,12 +220,12 @@ private:
 // field get with a list: each selected field as DS_GETFIELD gives it, joined.
 class GetList final : public LineOp {
 public:
-    explicit GetList(const StreamSpec &spec)
-        : spec_(spec), fields_(spec.delimiter, line_.get()), join_(spec.output_delimiter.value_or(spec.delimiter)) {}
+    explicit GetList(const StreamJob &job)
+        : job_(job), fields_(job.delimiter, line_.get()), join_(job.output_delimiter.value_or(job.delimiter)) {}
 
     bool apply(std::string_view line, OutBytes &out) override {
         line_.assign(line);
-        spec_.fields.select(static_cast<int>(fields_.count()), spans_);
+        job_.fields.select(static_cast<int>(fields_.count()), spans_);
         bool first = true;
         for (const FieldSpan &s : spans_)
             for (int k = s.first; k <= s.last; ++k) {
@@ -237,7 +237,7 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
     LineVariable line_;
     Fields fields_;
     std::string join_;
@@ -248,21 +248,21 @@ private:
 // they are, joined by the delimiter again. With an empty delimiter the line is one field.
 class Columns final : public LineOp {
 public:
-    explicit Columns(const StreamSpec &spec) : spec_(spec), fields_(spec.delimiter, line_.get()) {
-        StreamSpec whole = spec;
+    explicit Columns(const StreamJob &job) : job_(job), fields_(job.delimiter, line_.get()) {
+        StreamJob whole = job;
         whole.columns = false;
         text_ = std::make_unique<WholeLine>(whole);
     }
 
     bool apply(std::string_view line, OutBytes &out) override {
         line_.assign(line);
-        long count = spec_.delimiter.empty() ? 1 : fields_.count();
-        spec_.fields.select(static_cast<int>(count), spans_);
+        long count = job_.delimiter.empty() ? 1 : fields_.count();
+        job_.fields.select(static_cast<int>(count), spans_);
         std::size_t next = 0;
         for (long k = 1; k <= count; ++k) {
-            if (k > 1) out.append(spec_.delimiter);
+            if (k > 1) out.append(job_.delimiter);
             OutBytes field;
-            if (spec_.delimiter.empty()) field.append(line);
+            if (job_.delimiter.empty()) field.append(line);
             else fields_.append(k, field);
             while (next < spans_.size() && spans_[next].last < k) ++next;
             if (next < spans_.size() && spans_[next].first <= k) {
@@ -275,7 +275,7 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
     LineVariable line_;
     Fields fields_;
     std::unique_ptr<WholeLine> text_;
@@ -284,10 +284,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineOp> make_export_op(const StreamSpec &spec) {
-    if (spec.kind == StreamKind::Get) return std::make_unique<GetList>(spec);
-    if (is_text(spec.kind) && spec.columns) return std::make_unique<Columns>(spec);
-    return std::make_unique<WholeLine>(spec);
+std::unique_ptr<LineOp> make_export_op(const StreamJob &job) {
+    if (job.kind == StreamKind::Get) return std::make_unique<GetList>(job);
+    if (is_text(job.kind) && job.columns) return std::make_unique<Columns>(job);
+    return std::make_unique<WholeLine>(job);
 }
 
 }  // namespace tallow::cli

@@ -26,22 +26,22 @@ std::size_t occurrence_from(std::string_view line, std::string_view d, std::size
 // A text command's work on one string: the whole line, or one of its columns.
 class TextWork {
 public:
-    explicit TextWork(const StreamSpec &spec) : spec_(spec) {
-        if (spec.kind == StreamKind::StripOut || spec.kind == StreamKind::LeaveOnly)
-            filter_.emplace(spec.text, spec.kind == StreamKind::StripOut ? tallow::CharFilter::Mode::StripOut
+    explicit TextWork(const StreamJob &job) : job_(job) {
+        if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly)
+            filter_.emplace(job.text, job.kind == StreamKind::StripOut ? tallow::CharFilter::Mode::StripOut
                                                                          : tallow::CharFilter::Mode::LeaveOnly);
-        if (spec.kind == StreamKind::Translate) translation_.emplace(spec.text, spec.to);
+        if (job.kind == StreamKind::Translate) translation_.emplace(job.text, job.to);
     }
 
     void apply(std::string_view s, OutBytes &out) const {
-        const int width = static_cast<int>(spec_.number);
-        switch (spec_.kind) {
+        const int width = static_cast<int>(job_.number);
+        switch (job_.kind) {
         case StreamKind::Trim: out.append(tallow::trim(s)); break;
         case StreamKind::Proper: out.append(tallow::proper(s)); break;
         case StreamKind::Reverse: out.append(tallow::reverse(s)); break;
-        case StreamKind::LJust: out.append(tallow::ljustify(s, width, spec_.text)); break;
-        case StreamKind::RJust: out.append(tallow::rjustify(s, width, spec_.text)); break;
-        case StreamKind::CJust: out.append(tallow::cjustify(s, width, spec_.text)); break;
+        case StreamKind::LJust: out.append(tallow::ljustify(s, width, job_.text)); break;
+        case StreamKind::RJust: out.append(tallow::rjustify(s, width, job_.text)); break;
+        case StreamKind::CJust: out.append(tallow::cjustify(s, width, job_.text)); break;
         case StreamKind::StripOut:
         case StreamKind::LeaveOnly: out.commit(filter_->apply(s, out.room(s.size()))); break;
         case StreamKind::Translate: out.commit(translation_->apply(s, out.room(s.size()))); break;
@@ -50,14 +50,14 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
     std::optional<tallow::CharFilter> filter_;
     std::optional<tallow::Translation> translation_;
 };
 
 class WholeText final : public LineOp {
 public:
-    explicit WholeText(const StreamSpec &spec) : work_(spec) {}
+    explicit WholeText(const StreamJob &job) : work_(job) {}
     bool apply(std::string_view line, OutBytes &out) override {
         work_.apply(line, out);
         return true;
@@ -74,7 +74,7 @@ private:
 // strip-out and leave-only.
 class ByteWork final : public LineOp {
 public:
-    ByteWork(const StreamSpec &spec, std::string from, std::string to) : kind_(spec.kind) {
+    ByteWork(const StreamJob &job, std::string from, std::string to) : kind_(job.kind) {
         auto drop_newlines = [](std::string &set, std::string *paired) {
             for (std::size_t i = set.size(); i-- > 0;)
                 if (set[i] == '\n') {
@@ -112,17 +112,17 @@ private:
 // With an empty delimiter the line is one field.
 class Columns final : public LineOp {
 public:
-    explicit Columns(const StreamSpec &spec) : spec_(spec), work_(spec) {}
+    explicit Columns(const StreamJob &job) : job_(job), work_(job) {}
 
     bool apply(std::string_view line, OutBytes &out) override {
-        const std::string_view d = spec_.delimiter;
+        const std::string_view d = job_.delimiter;
         if (d.empty()) {
-            spec_.fields.select(1, spans_);
+            job_.fields.select(1, spans_);
             if (spans_.empty()) out.append(line);
             else work_.apply(line, out);
             return true;
         }
-        spec_.fields.select(spec_.fields.counts_from_end() ? tallow::count_fields(line, d) : 0, spans_);
+        job_.fields.select(job_.fields.counts_from_end() ? tallow::count_fields(line, d) : 0, spans_);
         std::size_t start = 0, span = 0;
         for (int k = 1;; ++k) {
             while (span < spans_.size() && spans_[span].last < k) ++span;
@@ -141,7 +141,7 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
     TextWork work_;
     std::vector<FieldSpan> spans_;
 };
@@ -150,17 +150,17 @@ private:
 // by the input delimiter is the bytes of the line from the first's start to the last's end.
 class Get final : public LineOp {
 public:
-    explicit Get(const StreamSpec &spec)
-        : spec_(spec), join_(spec.output_delimiter.value_or(spec.delimiter)), as_is_(join_ == spec.delimiter) {}
+    explicit Get(const StreamJob &job)
+        : job_(job), join_(job.output_delimiter.value_or(job.delimiter)), as_is_(join_ == job.delimiter) {}
 
     bool apply(std::string_view line, OutBytes &out) override {
-        const std::string_view d = spec_.delimiter;
-        if (int n = spec_.fields.single(); n != 0) {
+        const std::string_view d = job_.delimiter;
+        if (int n = job_.fields.single(); n != 0) {
             out.append(tallow::field(line, d, n));
             return true;
         }
         if (d.empty()) return true;  // the one field is empty as DS_GETFIELD gives it
-        spec_.fields.select(spec_.fields.counts_from_end() ? tallow::count_fields(line, d) : 0, spans_);
+        job_.fields.select(job_.fields.counts_from_end() ? tallow::count_fields(line, d) : 0, spans_);
         std::size_t start = 0;  // where field k begins
         int k = 1;
         bool first = true;
@@ -194,7 +194,7 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
     std::string join_;
     bool as_is_;
     std::vector<FieldSpan> spans_;
@@ -203,22 +203,22 @@ private:
 // The other field commands, one C++ interface call each.
 class FieldWork final : public LineOp {
 public:
-    explicit FieldWork(const StreamSpec &spec) : spec_(spec) {}
+    explicit FieldWork(const StreamJob &job) : job_(job) {}
 
     bool apply(std::string_view line, OutBytes &out) override {
-        const std::string_view d = spec_.delimiter;
-        const int n = static_cast<int>(spec_.number);
+        const std::string_view d = job_.delimiter;
+        const int n = static_cast<int>(job_.number);
         try {
-            switch (spec_.kind) {
+            switch (job_.kind) {
             case StreamKind::Count: out.append_number(tallow::count_fields(line, d)); break;
             case StreamKind::Dlms: out.append_number(tallow::count_delimiters(line, d)); break;
             case StreamKind::FindDlm: out.append_number(tallow::find_delimiter(line, d, n)); break;
-            case StreamKind::Tell: out.append_number(tallow::tell_field(line, d, spec_.number)); break;
-            case StreamKind::Find: out.append_number(tallow::find_field(line, d, n, spec_.text, spec_.mode)); break;
-            case StreamKind::Put: out.append(tallow::put_field(line, d, n, spec_.text)); break;
-            case StreamKind::Insert: out.append(tallow::insert_field(line, d, n, spec_.text)); break;
+            case StreamKind::Tell: out.append_number(tallow::tell_field(line, d, job_.number)); break;
+            case StreamKind::Find: out.append_number(tallow::find_field(line, d, n, job_.text, job_.mode)); break;
+            case StreamKind::Put: out.append(tallow::put_field(line, d, n, job_.text)); break;
+            case StreamKind::Insert: out.append(tallow::insert_field(line, d, n, job_.text)); break;
             case StreamKind::Remove: out.append(tallow::remove_field(line, d, n)); break;
-            case StreamKind::Replace: out.append(tallow::replace_delimiters(line, d, spec_.text)); break;
+            case StreamKind::Replace: out.append(tallow::replace_delimiters(line, d, job_.text)); break;
             default: break;
             }
         } catch (const std::length_error &) {
@@ -228,22 +228,22 @@ public:
     }
 
 private:
-    StreamSpec spec_;
+    StreamJob job_;
 };
 
 }  // namespace
 
-std::unique_ptr<LineOp> make_fast_op(const StreamSpec &spec) {
-    if (spec.kind == StreamKind::Get) return std::make_unique<Get>(spec);
-    if (is_text(spec.kind)) {
-        if (spec.columns) return std::make_unique<Columns>(spec);
-        if (spec.kind == StreamKind::StripOut || spec.kind == StreamKind::LeaveOnly || spec.kind == StreamKind::Translate)
-            return std::make_unique<ByteWork>(spec, spec.text, spec.to);
-        return std::make_unique<WholeText>(spec);
+std::unique_ptr<LineOp> make_fast_op(const StreamJob &job) {
+    if (job.kind == StreamKind::Get) return std::make_unique<Get>(job);
+    if (is_text(job.kind)) {
+        if (job.columns) return std::make_unique<Columns>(job);
+        if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly || job.kind == StreamKind::Translate)
+            return std::make_unique<ByteWork>(job, job.text, job.to);
+        return std::make_unique<WholeText>(job);
     }
-    if (spec.kind == StreamKind::Replace && spec.delimiter.size() == 1 && spec.text.size() == 1 && spec.delimiter != "\n")
-        return std::make_unique<ByteWork>(spec, spec.delimiter, spec.text);
-    return std::make_unique<FieldWork>(spec);
+    if (job.kind == StreamKind::Replace && job.delimiter.size() == 1 && job.text.size() == 1 && job.delimiter != "\n")
+        return std::make_unique<ByteWork>(job, job.delimiter, job.text);
+    return std::make_unique<FieldWork>(job);
 }
 
 }  // namespace tallow::cli

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/stream_spec.h"
+#include "cli/stream_job.h"
 
 namespace tallow::cli {
 
@@ -67,10 +67,10 @@ public:
 
 // The operation over the exports, one host string call per line: the model that the
 // engine's output is held to. A usage error when the build lacks the export.
-std::unique_ptr<LineOp> make_export_op(const StreamSpec &spec);
+std::unique_ptr<LineOp> make_export_op(const StreamJob &job);
 
 // The operation over the C++ interface, with its tables and sets built once: what the
 // engine runs. Several may run at once on different threads.
-std::unique_ptr<LineOp> make_fast_op(const StreamSpec &spec);
+std::unique_ptr<LineOp> make_fast_op(const StreamJob &job);
 
 }  // namespace tallow::cli

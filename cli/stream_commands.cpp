@@ -179,45 +179,45 @@ int mode_of(const Given &g) {
 
 // The command's operation as given on the command line; usage errors for what does not
 // make one.
-StreamSpec spec_of(const StreamCommand &c, const Given &g) {
-    StreamSpec spec;
-    spec.kind = c.kind;
+StreamJob job_of(const StreamCommand &c, const Given &g) {
+    StreamJob job;
+    job.kind = c.kind;
     auto bytes = [&](const std::string &text, const char *what) { return bytes_of(text, g.escapes, what); };
-    spec.delimiter = bytes(g.delimiter, "-d");
+    job.delimiter = bytes(g.delimiter, "-d");
     if (is_text(c.kind)) {
-        spec.columns = g.list_option->count() > 0;
-        if (!spec.columns && g.delimiter_option->count() > 0)
+        job.columns = g.list_option->count() > 0;
+        if (!job.columns && g.delimiter_option->count() > 0)
             usage_error(std::string("text ") + c.name + ": -d DELIM needs -n LIST, the fields to apply to");
     }
-    if (spec.columns || c.kind == StreamKind::Get) spec.fields = FieldList::parse(g.list, "-n");
+    if (job.columns || c.kind == StreamKind::Get) job.fields = FieldList::parse(g.list, "-n");
     for (Takes t : c.takes) {
         switch (t) {
         case FieldNo:
-        case Occurrence: spec.number = parse_int16(g.number, "-n"); break;
-        case Position: spec.number = parse_int32(g.position, "-p"); break;
-        case StartField: spec.number = parse_int16(g.start, "-s"); break;
-        case Mode: spec.mode = mode_of(g); break;
+        case Occurrence: job.number = parse_int16(g.number, "-n"); break;
+        case Position: job.number = parse_int32(g.position, "-p"); break;
+        case StartField: job.number = parse_int16(g.start, "-s"); break;
+        case Mode: job.mode = mode_of(g); break;
         case OutputDelim:
-            if (g.output_option->count() > 0) spec.output_delimiter = bytes(g.output_delimiter, "--output-delimiter");
+            if (g.output_option->count() > 0) job.output_delimiter = bytes(g.output_delimiter, "--output-delimiter");
             break;
-        case Value: spec.text = bytes(g.value, "VALUE"); break;
-        case Search: spec.text = bytes(g.value, "TEXT"); break;
-        case Set: spec.text = bytes(g.value, "SET"); break;
-        case NewDelim: spec.text = bytes(g.new_delimiter, "-r"); break;
+        case Value: job.text = bytes(g.value, "VALUE"); break;
+        case Search: job.text = bytes(g.value, "TEXT"); break;
+        case Set: job.text = bytes(g.value, "SET"); break;
+        case NewDelim: job.text = bytes(g.new_delimiter, "-r"); break;
         case FromTo:
-            spec.text = bytes(g.from, "FROM");
-            spec.to = bytes(g.to, "TO");
-            if (spec.text.size() != spec.to.size())
-                usage_error("FROM has " + std::to_string(spec.text.size()) + " bytes and TO " +
-                            std::to_string(spec.to.size()) + ": translate pairs each byte of FROM with one of TO");
+            job.text = bytes(g.from, "FROM");
+            job.to = bytes(g.to, "TO");
+            if (job.text.size() != job.to.size())
+                usage_error("FROM has " + std::to_string(job.text.size()) + " bytes and TO " +
+                            std::to_string(job.to.size()) + ": translate pairs each byte of FROM with one of TO");
             break;
-        case Width: spec.number = parse_int16(g.width, "-w"); break;
-        case Fill: spec.text = bytes(g.fill, "-f"); break;
+        case Width: job.number = parse_int16(g.width, "-w"); break;
+        case Fill: job.text = bytes(g.fill, "-f"); break;
         case Delimiter:
         case FieldList: break;
         }
     }
-    return spec;
+    return job;
 }
 
 // The number of threads --threads asks for; 0 when it is not given.
@@ -229,7 +229,7 @@ unsigned threads_of(const Given &g) {
 }
 
 void run(const StreamCommand &c, const Given &g) {
-    const StreamSpec spec = spec_of(c, g);
+    const StreamJob job = job_of(c, g);
     const unsigned threads = threads_of(g);
     if (g.text_option->count() > 0 && !g.files.empty())
         usage_error(std::string(c.group) + " " + c.name + ": give --text or files, not both");
@@ -240,7 +240,7 @@ void run(const StreamCommand &c, const Given &g) {
     if (g.text_option->count() > 0) {
         std::string text = bytes_of(g.text, g.escapes, "--text");
         OutBytes result;
-        if (!make_fast_op(spec)->apply(text, result)) {
+        if (!make_fast_op(job)->apply(text, result)) {
             ++report.too_long;
             report.say("the result for --text is longer than 65535 bytes, more than a host string holds");
         }
@@ -250,7 +250,7 @@ void run(const StreamCommand &c, const Given &g) {
         std::vector<StreamInput> inputs;
         for (const std::string &f : g.files) inputs.push_back({f});
         if (inputs.empty()) inputs.push_back({"-"});
-        run_engine([&spec] { return make_fast_op(spec); }, inputs, out, report, threads);
+        run_engine([&job] { return make_fast_op(job); }, inputs, out, report, threads);
     }
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
     if (report.unreadable) throw Failure{kExitUsage, ""};

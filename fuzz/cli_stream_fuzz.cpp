@@ -57,7 +57,7 @@ struct Outcome {
 };
 
 // threads 0: the line-by-line path over the exports; else the engine on that many threads.
-Outcome run(const StreamSpec &spec, const std::vector<std::string> &paths, unsigned threads) {
+Outcome run(const StreamJob &job, const std::vector<std::string> &paths, unsigned threads) {
     MemoryFile sink;
     Outcome o;
     {
@@ -67,8 +67,8 @@ Outcome run(const StreamSpec &spec, const std::vector<std::string> &paths, unsig
         std::vector<StreamInput> inputs;
         for (const std::string &p : paths) inputs.push_back({p});
         try {
-            if (threads == 0) run_lines([&] { return make_export_op(spec); }, inputs, out, report);
-            else run_engine([&] { return make_fast_op(spec); }, inputs, out, report, threads);
+            if (threads == 0) run_lines([&] { return make_export_op(job); }, inputs, out, report);
+            else run_engine([&] { return make_fast_op(job); }, inputs, out, report, threads);
         } catch (const Failure &f) {
             o.failure = f.message;
         }
@@ -81,23 +81,23 @@ Outcome run(const StreamSpec &spec, const std::vector<std::string> &paths, unsig
 
 // A command and its arguments from the fuzzer's bytes; false when the field list is not
 // one (the command line would refuse it before reading anything).
-bool spec_from(FuzzedDataProvider &in, StreamSpec &spec) {
-    spec.kind = static_cast<StreamKind>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(StreamKind::Translate)));
-    spec.delimiter = in.ConsumeRandomLengthString(4);
-    spec.number = in.ConsumeIntegral<std::int16_t>();
-    if (spec.kind == StreamKind::Tell) spec.number = in.ConsumeIntegral<std::int32_t>();
-    spec.mode = in.ConsumeIntegralInRange<int>(0, 7);
-    spec.text = in.ConsumeRandomLengthString(in.ConsumeBool() ? 8 : 40000);
-    spec.to = in.ConsumeBytesAsString(spec.text.size());
-    if (spec.kind == StreamKind::Translate && spec.to.size() != spec.text.size()) return false;  // refused up front
-    if (spec.kind == StreamKind::LJust || spec.kind == StreamKind::RJust || spec.kind == StreamKind::CJust)
-        spec.number %= 300;
+bool spec_from(FuzzedDataProvider &in, StreamJob &job) {
+    job.kind = static_cast<StreamKind>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(StreamKind::Translate)));
+    job.delimiter = in.ConsumeRandomLengthString(4);
+    job.number = in.ConsumeIntegral<std::int16_t>();
+    if (job.kind == StreamKind::Tell) job.number = in.ConsumeIntegral<std::int32_t>();
+    job.mode = in.ConsumeIntegralInRange<int>(0, 7);
+    job.text = in.ConsumeRandomLengthString(in.ConsumeBool() ? 8 : 40000);
+    job.to = in.ConsumeBytesAsString(job.text.size());
+    if (job.kind == StreamKind::Translate && job.to.size() != job.text.size()) return false;  // refused up front
+    if (job.kind == StreamKind::LJust || job.kind == StreamKind::RJust || job.kind == StreamKind::CJust)
+        job.number %= 300;
     std::string list = in.ConsumeRandomLengthString(12);
-    if (in.ConsumeBool()) spec.output_delimiter = in.ConsumeRandomLengthString(3);
-    spec.columns = is_text(spec.kind) && in.ConsumeBool();
-    if (spec.kind == StreamKind::Get || spec.columns) {
+    if (in.ConsumeBool()) job.output_delimiter = in.ConsumeRandomLengthString(3);
+    job.columns = is_text(job.kind) && in.ConsumeBool();
+    if (job.kind == StreamKind::Get || job.columns) {
         try {
-            spec.fields = FieldList::parse(list, "-n");
+            job.fields = FieldList::parse(list, "-n");
         } catch (const Failure &) {
             return false;
         }
@@ -110,16 +110,16 @@ bool spec_from(FuzzedDataProvider &in, StreamSpec &spec) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider in(data, size);
     const std::size_t strings = tallow_str_count();
-    StreamSpec spec;
-    if (!spec_from(in, spec)) return 0;
+    StreamJob job;
+    if (!spec_from(in, job)) return 0;
     std::string bytes = in.ConsumeRemainingBytesAsString();
     // lines near the limit, from a few bytes of the input
     if (!bytes.empty() && bytes[0] == 'W') bytes = std::string(65500, 'w') + bytes;
     MemoryFile file(bytes);
     const std::vector<std::string> paths = {file.path(), file.path()};
-    Outcome model = run(spec, paths, 0);
-    require(run(spec, paths, 1) == model);
-    require(run(spec, paths, 3) == model);
+    Outcome model = run(job, paths, 0);
+    require(run(job, paths, 1) == model);
+    require(run(job, paths, 3) == model);
     require(tallow_str_count() == strings);
     return 0;
 }

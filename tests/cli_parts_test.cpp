@@ -19,7 +19,7 @@
 #include "cli/numbers.h"
 #include "cli/stream.h"
 #include "cli/record_layout.h"
-#include "cli/stream_spec.h"
+#include "cli/stream_job.h"
 #include "frame/export_table.h"
 #include "support.h"
 
@@ -304,14 +304,14 @@ std::pair<std::string, std::string> get_field_2(const std::string &input, const 
     TempFile in(input), out("");
     std::string message;
     {
-        StreamSpec spec;
-        spec.delimiter = ",";
-        spec.fields = FieldList::parse("2", "-n");
+        StreamJob job;
+        job.delimiter = ",";
+        job.fields = FieldList::parse("2", "-n");
         int out_fd = ::open(out.path().c_str(), O_WRONLY);
         Output output(out_fd);
         StreamReport report;
         report.print = false;
-        message = usage_message([&] { run_lines([&] { return make_export_op(spec); }, {{in.path()}}, output, report); });
+        message = usage_message([&] { run_lines([&] { return make_export_op(job); }, {{in.path()}}, output, report); });
         output.flush();
         ::close(out_fd);
     }

@@ -88,13 +88,13 @@ private:
     std::thread writer_;
 };
 
-// Runs `spec` over `files`: threads 0 is the line-by-line path over the exports, 1 and
+// Runs `job` over `files`: threads 0 is the line-by-line path over the exports, 1 and
 // more the engine over the C++ interface on that many threads. A file named "|PATH" is
 // read through a pipe on standard input.
 // Small sizes, so that inputs of a few hundred kilobytes cross many block and chunk edges.
 const EngineSizes kSmall{5000, 70000, true};
 
-Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned threads, const TempDir &dir,
+Outcome run(const StreamJob &job, std::vector<std::string> files, unsigned threads, const TempDir &dir,
             const EngineSizes &sizes = kSmall) {
     std::unique_ptr<PipedInput> piped;
     for (std::string &f : files)
@@ -112,8 +112,8 @@ Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned thr
         std::vector<StreamInput> inputs;
         for (const std::string &f : files) inputs.push_back({f});
         try {
-            if (threads == 0) run_lines([&] { return make_export_op(spec); }, inputs, out, report);
-            else run_engine([&] { return make_fast_op(spec); }, inputs, out, report, threads, sizes);
+            if (threads == 0) run_lines([&] { return make_export_op(job); }, inputs, out, report);
+            else run_engine([&] { return make_fast_op(job); }, inputs, out, report, threads, sizes);
         } catch (const Failure &f) {
             o.failure = f.message;
         }
@@ -128,25 +128,25 @@ Outcome run(const StreamSpec &spec, std::vector<std::string> files, unsigned thr
     return o;
 }
 
-StreamSpec make(StreamKind kind, std::string delimiter = ",", const char *list = "", long number = 0,
+StreamJob make(StreamKind kind, std::string delimiter = ",", const char *list = "", long number = 0,
                 std::string text = "", std::string to = "") {
-    StreamSpec spec;
-    spec.kind = kind;
-    spec.delimiter = std::move(delimiter);
+    StreamJob job;
+    job.kind = kind;
+    job.delimiter = std::move(delimiter);
     if (*list != 0) {
-        spec.fields = FieldList::parse(list, "-n");
-        spec.columns = is_text(kind);
+        job.fields = FieldList::parse(list, "-n");
+        job.columns = is_text(kind);
     }
-    spec.number = number;
-    spec.text = std::move(text);
-    spec.to = std::move(to);
-    return spec;
+    job.number = number;
+    job.text = std::move(text);
+    job.to = std::move(to);
+    return job;
 }
 
 // Every command, with lists and columns of each kind.
-std::vector<StreamSpec> specs() {
+std::vector<StreamJob> jobs() {
     using K = StreamKind;
-    std::vector<StreamSpec> all = {
+    std::vector<StreamJob> all = {
         make(K::Get, ",", "3"), make(K::Get, ",", "1,3-4"), make(K::Get, ",", "2-"), make(K::Get, ",", "L"),
         make(K::Get, ",", "L2-L,1"), make(K::Get, "::", "-2"), make(K::Get, "", "1"), make(K::Get, "\r", "1"),
         make(K::Put, ",", "", 2, "NEW"), make(K::Put, ",", "", 9, "v"), make(K::Insert, ",", "", 1, "x"),
@@ -160,13 +160,13 @@ std::vector<StreamSpec> specs() {
         make(K::Replace, "\r", "", 0, "\n"), make(K::Translate, ",", "", 0, "a\n\r", "\nb,"),
         make(K::StripOut, ",", "", 0, "x\n:"), make(K::LeaveOnly, ",", "", 0, "\nab"), make(K::RJust, ",", "1", 5, "0"), make(K::StripOut, "", "1", 0, "a"),
     };
-    StreamSpec get_joined = make(K::Get, ",", "1,3-");
+    StreamJob get_joined = make(K::Get, ",", "1,3-");
     get_joined.output_delimiter = " | ";
     all.push_back(get_joined);
-    StreamSpec find = make(K::Find, ",", "", 2, "AB");
+    StreamJob find = make(K::Find, ",", "", 2, "AB");
     find.mode = 7;
     all.push_back(find);
-    StreamSpec prefix = make(K::Find, ",", "", 1, "a");
+    StreamJob prefix = make(K::Find, ",", "", 1, "a");
     prefix.mode = 2;
     all.push_back(prefix);
     return all;
@@ -174,7 +174,7 @@ std::vector<StreamSpec> specs() {
 
 // A command for each way the engine answers lines: a field list, an edit whose result may
 // not fit, a run of lines at once, columns, a count.
-std::vector<StreamSpec> each_way() {
+std::vector<StreamJob> each_way() {
     return {make(StreamKind::Get, ",", "1,3-4"), make(StreamKind::Put, ",", "", 2, std::string(200, 'v')),
             make(StreamKind::Translate, ",", "", 0, "a\n\r", "\nb,"), make(StreamKind::Reverse, ",", "2,L"),
             make(StreamKind::Count, ",")};
@@ -215,15 +215,15 @@ protected:
     // Each of `all` over `files`: the engine on 1, 3 and 8 threads, files mapped or read,
     // gives what the line-by-line path gives.
     void same_as_lines(const std::vector<std::string> &files, const char *what, const EngineSizes &sizes = kSmall,
-                       const std::vector<StreamSpec> &all = specs()) {
-        for (const StreamSpec &spec : all) {
-            Outcome model = run(spec, files, 0, dir_);
+                       const std::vector<StreamJob> &all = jobs()) {
+        for (const StreamJob &job : all) {
+            Outcome model = run(job, files, 0, dir_);
             // files read in place (mapped) and read into buffers
             for (auto [threads, map] : {std::pair{1u, true}, {3u, true}, {8u, true}, {1u, false}, {3u, false}}) {
                 EngineSizes with = sizes;
                 with.map = map;
-                Outcome engine = run(spec, files, threads, dir_, with);
-                ASSERT_EQ(engine, model) << what << ": command " << static_cast<int>(spec.kind) << " on " << threads
+                Outcome engine = run(job, files, threads, dir_, with);
+                ASSERT_EQ(engine, model) << what << ": command " << static_cast<int>(job.kind) << " on " << threads
                                          << " threads" << (map ? ", mapped" : ", read");
             }
         }
@@ -293,14 +293,14 @@ TEST_F(StreamEngine, ResultsOverTheLimitAreReportedInOrder) {
     std::string s;
     for (int i = 0; i < 60; ++i) s += std::string(30000 + rng() % 35000, 'q') + (i % 3 == 0 ? ",z\n" : "\n");
     std::vector<std::string> files = {dir_.file("wide", s)};
-    for (const StreamSpec &spec : {make(StreamKind::Put, ",", "", 2, std::string(30000, 'v')),
+    for (const StreamJob &job : {make(StreamKind::Put, ",", "", 2, std::string(30000, 'v')),
                                    make(StreamKind::Insert, ",", "", 1, std::string(30000, 'v')),
                                    make(StreamKind::Insert, "abc", "", 30000, ""),
                                    make(StreamKind::Replace, "q", "", 0, "qq")}) {
-        Outcome model = run(spec, files, 0, dir_);
+        Outcome model = run(job, files, 0, dir_);
         EXPECT_GT(model.too_long, 0u);
         EXPECT_EQ(model.messages.size(), model.too_long);
-        for (unsigned threads : {1u, 2u, 5u}) EXPECT_EQ(run(spec, files, threads, dir_), model) << threads;
+        for (unsigned threads : {1u, 2u, 5u}) EXPECT_EQ(run(job, files, threads, dir_), model) << threads;
     }
 }
 

@@ -17,7 +17,7 @@ enum class StreamKind {
 // True for the text commands, which may apply to columns (-d DELIM -n LIST).
 inline bool is_text(StreamKind k) noexcept { return k >= StreamKind::Trim; }
 
-struct StreamSpec {
+struct StreamJob {
     StreamKind kind = StreamKind::Get;
     std::string delimiter = "\t";
     // field get: the fields to print; a text command: the columns it applies to, when
