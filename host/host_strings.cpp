@@ -1,6 +1,6 @@
 // The host string services over the embedded store that change strings (the reading ones
-// are inline in the header), and the run of new strings behind one string slot. Calls made here come from the exports, so they are the ones
-// that failure arrangements count.
+// are inline in the header), and the run of new strings behind one string slot. Calls
+// made here come from the exports, so they are the ones that failure arrangements count.
 #include "host/host_strings.h"
 
 #include "host/string_store.h"

@@ -47,7 +47,8 @@ void result_value(sqlite3_context *ctx, const Value &value) noexcept;
 // UTF-8, else as {"hex": "..."}.
 nlohmann::json value_to_json(const Value &value);
 // The inverse of value_to_json for an item of `type`; a currency may also be a JSON
-// number, and a string null (an empty string, as a null slot holds). SqlError for a value of the wrong kind or out of range.
+// number, and a string null (an empty string, as a null slot holds). SqlError for a
+// value of the wrong kind or out of range.
 Value value_from_json(const nlohmann::json &json, const ValueType &type);
 
 }  // namespace tallow::sql

@@ -105,7 +105,8 @@ public:
     /// std::length_error when `set` is longer than 65535 bytes.
     CharFilter(std::string_view set, Mode mode);
 
-    /// strip_out(s, set) or leave_only(s, set) appended to `out`.
+    /// strip_out(s, set) or leave_only(s, set) appended to `out`; `s` must not lie in
+    /// `out`, whose bytes may move as it grows.
     void apply(std::string_view s, std::string &out) const;
     /// The same written into `out`, which needs room for s.size() bytes (the bytes after
     /// the result are scratch); returns the result's length. `out` may be s.data() itself,
@@ -127,7 +128,8 @@ public:
     /// std::length_error when a set is longer than 65535 bytes.
     Translation(std::string_view from_set, std::string_view to_set);
 
-    /// translate(s, from_set, to_set) appended to `out`.
+    /// translate(s, from_set, to_set) appended to `out`; `s` must not lie in `out`, whose
+    /// bytes may move as it grows.
     void apply(std::string_view s, std::string &out) const;
     /// The same written into `out`, which needs room for s.size() bytes; returns the
     /// result's length (s.size(), or 0 for sets of different lengths). `out` may be
