@@ -50,11 +50,16 @@ struct Registry {
     std::vector<std::unique_ptr<Table>> tables;  // every table made, the current one last
 };
 
-// Made once and never destroyed, so that late static destructors still find it.
-Registry &registry() noexcept {
-    static Registry *r = new Registry;
-    return *r;
-}
+// Made at compile time and never destroyed, so that late static destructors still find
+// it and a look-up tests no guard.
+union RegistryStorage {
+    Registry registry;
+    constexpr RegistryStorage() : registry() {}
+    ~RegistryStorage() {}
+};
+constinit RegistryStorage registry_storage;
+
+Registry &registry() noexcept { return registry_storage.registry; }
 
 std::uintptr_t first_unit(std::uintptr_t base) noexcept { return (base >> kUnitShift) + 1; }
 std::uintptr_t last_unit(std::uintptr_t base, std::size_t size) noexcept {
