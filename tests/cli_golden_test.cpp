@@ -67,9 +67,11 @@ protected:
         std::ofstream(file, std::ios::binary) << bytes;
     }
 
-    // Runs the tool with `args` and `input` on standard input.
-    Outcome run(const std::vector<std::string> &args, const std::string &input = "") const {
-        write(path("stdin"), input);
+    // Runs the tool with `args`, standard input from the file `in`, standard output to the
+    // file `out` (opened with `out_flags`) and standard error to the file "stderr"; its
+    // exit status, 128 + the signal when a signal ended it, 0 when it could not start.
+    int spawn(const std::vector<std::string> &args, const std::string &in, const std::string &out,
+              int out_flags) const {
         std::vector<std::string> words = {TALLOW_CLI};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char *> argv;
@@ -77,17 +79,25 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, path("stdin").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), out_flags, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        Outcome result;
+        int result = 0;
         if (posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
+
+    // Runs the tool with `args` and `input` on standard input.
+    Outcome run(const std::vector<std::string> &args, const std::string &input = "") const {
+        write(path("stdin"), input);
+        Outcome result;
+        result.status = spawn(args, path("stdin"), path("stdout"), O_WRONLY | O_CREAT | O_TRUNC);
         result.out = read(path("stdout"));
         result.err = read(path("stderr"));
         return result;
@@ -102,24 +112,7 @@ protected:
             ADD_FAILURE() << "no pseudo-terminal";
             return result;
         }
-        std::string terminal = ::ptsname(master);
-        std::vector<std::string> words = {TALLOW_CLI};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_NOCTTY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        result.status = spawn(args, "/dev/null", ::ptsname(master), O_WRONLY | O_NOCTTY);
         ::close(master);
         result.err = read(path("stderr"));
         return result;
