@@ -8,12 +8,8 @@
 
 namespace tallow::pg {
 
-std::string_view arg_bytes(FunctionCallInfo fcinfo, int n) {
-    auto *value = reinterpret_cast<struct varlena *>(DatumGetPointer(fcinfo->args[n].value));
-    if (VARATT_IS_COMPRESSED(value) || VARATT_IS_EXTERNAL(value)) {
-        // compressed or stored out of line: the server makes a plain copy
-        pg_guard([&] { value = pg_detoast_datum_packed(value); });
-    }
+std::string_view detoasted_bytes(struct varlena *value) {
+    pg_guard([&] { value = pg_detoast_datum_packed(value); });
     return {VARDATA_ANY(value), VARSIZE_ANY_EXHDR(value)};
 }
 
@@ -49,6 +45,7 @@ void copy_text(char *to, std::size_t size, std::string_view from) noexcept {
 }  // namespace
 
 void Failure::take_current_exception() noexcept {
+    reason[0] = hint[0] = '\0';
     try {
         throw;
     } catch (const ServerError &e) {

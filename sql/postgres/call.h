@@ -70,9 +70,17 @@ void pg_guard(F &&f) {
     if (raised != nullptr) throw ServerError(raised);
 }
 
+// The bytes of a varlena value that the server stored compressed or out of line, from a
+// plain copy that it makes.
+std::string_view detoasted_bytes(struct varlena *value);
+
 // The bytes of a text or bytea argument, detoasted when the server stored it compressed
 // or out of line. Valid for the rest of the call.
-std::string_view arg_bytes(FunctionCallInfo fcinfo, int n);
+inline std::string_view arg_bytes(FunctionCallInfo fcinfo, int n) {
+    auto *value = reinterpret_cast<struct varlena *>(DatumGetPointer(fcinfo->args[n].value));
+    if (VARATT_IS_COMPRESSED(value) || VARATT_IS_EXTERNAL(value)) return detoasted_bytes(value);
+    return {VARDATA_ANY(value), VARSIZE_ANY_EXHDR(value)};
+}
 
 
 // An int4, int8 or float8 argument.
@@ -91,12 +99,13 @@ bool valid_text(std::string_view bytes) noexcept;
 // database's encoding. `what` names the value in the message ("the result", ...).
 Datum text_result(std::string_view bytes, const char *what = "the result");
 
-// What a failed call reports. Plain data, so it outlives the body's objects.
+// What a failed call reports. Plain data, so it outlives the body's objects; the texts
+// are written only when something fails (a call that succeeds does not clear them).
 struct Failure {
     int sqlstate = 0;  // 0 while nothing failed
     ErrorData *server = nullptr;
-    char reason[480] = {};
-    char hint[240] = {};
+    char reason[480];
+    char hint[240];
 
     bool failed() const noexcept { return sqlstate != 0 || server != nullptr; }
     // Records the exception in flight.

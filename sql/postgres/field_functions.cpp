@@ -11,10 +11,18 @@
 namespace tallow::pg {
 namespace {
 
+// True when a delimiter could match inside a character of the database's encoding: a
+// multibyte encoding other than UTF-8. A backend serves one database, so this is asked
+// once.
+bool fields_need_check() noexcept {
+    static const bool need = GetDatabaseEncoding() != PG_UTF8 && pg_database_encoding_max_length() > 1;
+    return need;
+}
+
 // A field function's result for a source of type text (Text) or bytea.
 template <bool Text>
 Datum string_result(std::string_view bytes) {
-    if (Text && GetDatabaseEncoding() != PG_UTF8 && pg_database_encoding_max_length() > 1) return text_result(bytes);
+    if (Text && fields_need_check()) return text_result(bytes);
     return varlena_result(bytes);
 }
 
