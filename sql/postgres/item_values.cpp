@@ -41,6 +41,17 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// The shortest text that reads back as the same real.
+template <typename Real>
+std::string real_text(Real r) {
+    if (std::isnan(r)) return "NaN";
+    if (std::isinf(r)) return r > 0 ? "Infinity" : "-Infinity";
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, r);
+    (void)ec;  // 64 bytes hold any real
+    return std::string(text, end);
+}
+
 // An integer item's value, checked against the item's range.
 Value integer_value(std::int64_t n, const ValueType &type) {
     if (type.type == '%') {
@@ -57,7 +68,7 @@ Value integer_value(std::int64_t n, const ValueType &type) {
 Value real_value(double d, const ValueType &type) {
     if (type.type == '#') return d;
     if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
-        throw SqlError(kOutOfRange, std::to_string(d) + " is out of range for a single real item");
+        throw SqlError(kOutOfRange, real_text(d) + " is out of range for a single real item");
     return static_cast<float>(d);
 }
 
@@ -127,17 +138,6 @@ std::string bytes_of_hex(std::string_view hex) {
         out.push_back(static_cast<char>(hi * 16 + lo));
     }
     return out;
-}
-
-// The shortest text that reads back as the same real.
-template <typename Real>
-std::string real_text(Real r) {
-    if (std::isnan(r)) return "NaN";
-    if (std::isinf(r)) return r > 0 ? "Infinity" : "-Infinity";
-    char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, r);
-    (void)ec;  // 64 bytes hold any real
-    return std::string(text, end);
 }
 
 void append_json_string(std::string &json, std::string_view s) {
