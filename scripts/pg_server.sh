@@ -33,8 +33,10 @@ pg_server_prepare() {
   # The server refuses to run as root: as root, it runs as an unprivileged user of its own.
   if [ "$(id -u)" -eq 0 ]; then
     pg_user=tallow-pg
+    # (another run may create it at the same moment)
     id "$pg_user" >/dev/null 2>&1 ||
-      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$pg_user"
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$pg_user" 2>/dev/null ||
+      id "$pg_user" >/dev/null
     as_server() { runuser -u "$pg_user" -- "$@"; }
   else
     pg_user=$(id -un)

@@ -24,10 +24,13 @@ def connect(dbname):
 
 def make_database(name, encoding="UTF8"):
     """A fresh database of `encoding` with the extension, made from template0."""
-    with connect("postgres") as admin, admin.cursor() as cur:
+    admin = connect("postgres")
+    try:
+        cur = admin.cursor()
         cur.execute(f"drop database if exists {name}")
         cur.execute(f"create database {name} template template0 encoding '{encoding}' lc_collate 'C' lc_ctype 'C'")
-    admin.close()
+    finally:
+        admin.close()
     conn = connect(name)
     conn.cursor().execute("create extension tallow11")
     return conn
