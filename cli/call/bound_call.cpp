@@ -1,4 +1,4 @@
-#include "cli/bound_call.h"
+#include "cli/call/bound_call.h"
 
 
 #include "cli/failure.h"

@@ -1,3 +1,9 @@
+// Room call/: any export of the export table from the command line: `exports` and
+// `call`, each argument read by its kind, host records laid out for the record exports,
+// and the results shown. This room is the only one that makes host strings; the others
+// reach an export only through a BoundCall. It uses the root's messages and argument
+// helpers, records/ for item types and values, and output/ for what it writes.
+//
 // An export of the export table bound to its arguments: the tool calls every export
 // this way, so that a command needs only the export's name and its arguments' kinds.
 #pragma once

@@ -1,4 +1,4 @@
-#include "cli/call_arguments.h"
+#include "cli/call/call_arguments.h"
 
 #include <cctype>
 #include <cstring>
@@ -6,16 +6,27 @@
 #include "cli/arguments.h"
 #include "cli/escapes.h"
 #include "cli/failure.h"
-#include "cli/item_value.h"
 #include "cli/numbers.h"
-#include "cli/stream.h"
+#include "cli/records/item_value.h"
+#include "cli/records/record_layout.h"
 #include "tallow11/tallow11.hpp"
-#include "cli/record_layout.h"
 
 namespace tallow::cli {
 namespace {
 
 using frame::ArgKind;
+
+// Writes a result of `call`'s export as one line: a number in decimal, a string as its
+// bytes exactly (whatever they hold), then '\n'. A string result is freed.
+void write_result(const BoundCall &call, std::int64_t result, Output &out) {
+    if (call.entry().result == frame::ResultKind::String) {
+        OwnedString s(static_cast<HostString>(result));
+        out.write(s.bytes());
+    } else {
+        out.write_number(result);
+    }
+    out.put('\n');
+}
 
 // The export that the first word names, in any case.
 const frame::ExportEntry &export_named(const std::vector<std::string> &words) {

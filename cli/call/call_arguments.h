@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/bound_call.h"
-#include "cli/item_type.h"
-#include "cli/line_io.h"
+#include "cli/call/bound_call.h"
+#include "cli/output/line_io.h"
+#include "cli/records/item_type.h"
 
 namespace tallow::cli {
 

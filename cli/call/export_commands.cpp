@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/call_arguments.h"
+#include "cli/call/call_arguments.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 
 namespace tallow::cli {
 namespace {

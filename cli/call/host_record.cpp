@@ -1,8 +1,8 @@
-#include "cli/host_record.h"
+#include "cli/call/host_record.h"
 
 #include <cstring>
 
-#include "cli/bound_call.h"
+#include "cli/call/bound_call.h"
 #include "cli/failure.h"
 
 namespace tallow::cli {

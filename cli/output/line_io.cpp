@@ -1,4 +1,4 @@
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "cli/system_calls.h"
+#include "cli/output/system_calls.h"
 
 namespace tallow::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "cli/output/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/failure.h"
-#include "cli/system_calls.h"
+#include "cli/output/system_calls.h"
 
 namespace tallow::cli {
 namespace {

@@ -1,3 +1,8 @@
+// Room output/: where the tool's bytes go and come from: buffered input by lines and
+// buffered output on file descriptors, the file of -o replaced safely, and the seam of
+// system calls through which tests make reads and writes fail. It uses nothing of the
+// tool but its messages (failure.h).
+//
 // Where a command's output goes: standard output, or the file of -o, which is replaced
 // only once everything is written and synced, so that neither a failed run nor a crash
 // leaves a half-written file in its place.
@@ -6,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 
 namespace tallow::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/system_calls.h"
+#include "cli/output/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "cli/item_value.h"
+#include "cli/records/item_value.h"
 
 #include <cmath>
 #include <cstdint>

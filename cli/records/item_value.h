@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/item_type.h"
+#include "cli/records/item_type.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {

@@ -1,4 +1,4 @@
-#include "cli/layout_picture.h"
+#include "cli/records/layout_picture.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "cli/record_codec.h"
+#include "cli/records/record_codec.h"
 
 #include <stdexcept>
 
 #include "cli/failure.h"
-#include "cli/item_value.h"
+#include "cli/records/item_value.h"
 
 namespace tallow::cli {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/record_layout.h"
+#include "cli/records/record_layout.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {

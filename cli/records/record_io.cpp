@@ -1,4 +1,4 @@
-#include "cli/record_io.h"
+#include "cli/records/record_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "cli/failure.h"
-#include "cli/output_file.h"
-#include "cli/system_calls.h"
+#include "cli/output/output_file.h"
+#include "cli/output/system_calls.h"
 
 namespace tallow::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/record_layout.h"
+#include "cli/records/record_layout.h"
 
 #include "cli/failure.h"
 

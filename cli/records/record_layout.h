@@ -1,3 +1,10 @@
+// Room records/: the record and template commands: record strings packed and unpacked
+// one at a time or as streams of records, items fetched and stored, records and layouts
+// drawn for a person, values read and written as text, rows and JSON. Everything here
+// goes through the C++ interface and this header's views of a template. It uses the
+// root's messages and argument helpers, output/ for files and standard output, and
+// call/ for the template queries made through the exports.
+//
 // The tool's views of a template, all drawn from the library's layout query
 // (tallow::Template::layout()): the entries as the tool names their types, where a
 // template with a fault stops, the items of a record string walked one after the other,
@@ -11,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/item_type.h"
+#include "cli/records/item_type.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {

@@ -1,7 +1,7 @@
-#include "cli/record_picture.h"
+#include "cli/records/record_picture.h"
 
 #include "cli/escapes.h"
-#include "cli/item_value.h"
+#include "cli/records/item_value.h"
 
 namespace tallow::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/record_layout.h"
+#include "cli/records/record_layout.h"
 
 namespace tallow::cli {
 

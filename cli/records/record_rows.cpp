@@ -1,11 +1,11 @@
-#include "cli/record_rows.h"
+#include "cli/records/record_rows.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "cli/escapes.h"
 #include "cli/failure.h"
-#include "cli/item_value.h"
+#include "cli/records/item_value.h"
 
 namespace tallow::cli {
 namespace {

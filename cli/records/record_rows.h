@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/item_type.h"
+#include "cli/records/item_type.h"
 
 namespace tallow::cli {
 

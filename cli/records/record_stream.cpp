@@ -1,9 +1,9 @@
-#include "cli/record_stream.h"
+#include "cli/records/record_stream.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "cli/system_calls.h"
+#include "cli/output/system_calls.h"
 
 namespace tallow::cli {
 

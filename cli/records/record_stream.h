@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 
 namespace tallow::cli {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/bound_call.h"
+#include "cli/call/bound_call.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
-#include "cli/layout_picture.h"
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
+#include "cli/records/layout_picture.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {

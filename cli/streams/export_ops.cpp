@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/bound_call.h"
+#include "cli/call/bound_call.h"
 #include "cli/failure.h"
-#include "cli/line_op.h"
+#include "cli/streams/line_op.h"
 
 namespace tallow::cli {
 namespace {

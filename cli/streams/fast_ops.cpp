@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/line_op.h"
+#include "cli/streams/line_op.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {

@@ -1,4 +1,4 @@
-#include "cli/field_list.h"
+#include "cli/streams/field_list.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/file_map.h"
+#include "cli/streams/file_map.h"
 
 #include <signal.h>
 #include <sys/mman.h>

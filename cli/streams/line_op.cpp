@@ -1,4 +1,4 @@
-#include "cli/line_op.h"
+#include "cli/streams/line_op.h"
 
 #include <charconv>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/stream_job.h"
+#include "cli/streams/stream_job.h"
 
 namespace tallow::cli {
 

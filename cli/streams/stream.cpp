@@ -1,4 +1,4 @@
-#include "cli/stream.h"
+#include "cli/streams/stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "cli/failure.h"
-#include "cli/file_map.h"
+#include "cli/streams/file_map.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
@@ -471,16 +471,6 @@ void engine_threads(const OpFactory &make_op, const InputFile &in, const FileMap
 }
 
 }  // namespace
-
-void write_result(const BoundCall &call, std::int64_t result, Output &out) {
-    if (call.entry().result == frame::ResultKind::String) {
-        OwnedString s(static_cast<HostString>(result));
-        out.write(s.bytes());
-    } else {
-        out.write_number(result);
-    }
-    out.put('\n');
-}
 
 void StreamReport::say(std::string message) {
     if (print) std::cerr << "tallow: " << message << '\n';

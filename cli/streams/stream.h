@@ -1,3 +1,10 @@
+// Room streams/: the field and text commands and the engine that runs them. A command is
+// parsed into a StreamJob, prepared once into a LineOp (over the C++ interface, or over
+// the exports for the line-by-line path it is held to), and run on every line of its
+// inputs, mapped files read in place and large inputs split over threads. It uses the
+// root's messages and argument helpers, call/ for exports bound to their arguments, and
+// output/ for buffered output.
+//
 // Running a stream command over its inputs: every line of every input through one
 // prepared LineOp, one result line each. Two drivers give the same bytes: the engine,
 // which reads blocks and may split the work by lines over several threads, and the
@@ -11,15 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/bound_call.h"
-#include "cli/line_io.h"
-#include "cli/line_op.h"
+#include "cli/output/line_io.h"
+#include "cli/streams/line_op.h"
 
 namespace tallow::cli {
-
-// Writes a result of `call`'s export as one line: a number in decimal, a string as its
-// bytes exactly (whatever they hold), then '\n'. A string result is freed.
-void write_result(const BoundCall &call, std::int64_t result, Output &out);
 
 // Makes one operation; each thread of a run calls it for operations of its own.
 using OpFactory = std::function<std::unique_ptr<LineOp>()>;

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/call/bound_call.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
-#include "cli/line_op.h"
 #include "cli/numbers.h"
-#include "cli/stream.h"
+#include "cli/streams/line_op.h"
+#include "cli/streams/stream.h"
 
 namespace tallow::cli {
 namespace {

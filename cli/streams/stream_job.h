@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/field_list.h"
+#include "cli/streams/field_list.h"
 
 namespace tallow::cli {
 
