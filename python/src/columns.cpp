@@ -3,6 +3,7 @@
 // when one of these is called: the rest of the package works without it.
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -248,6 +249,29 @@ py::bytes pack_columns(const PyTemplate &t, py::sequence arrays, std::size_t rec
     return py::bytes(stream);
 }
 
+// The type text of each column that the template gives: "%", "$", "$*12", ...
+py::list column_types(const PyTemplate &t) {
+    py::list out;
+    for (const tallow::RecordColumn &c : tallow::unpack_columns(*t.tmpl, {}).columns)
+        out.append(type_text(ItemType{c.type, c.fixed, c.width}));
+    return out;
+}
+
+// The offset of the first record of `data` that starts at or after `at_least`, walking
+// the length words from `start` (a record's start); the end of the data when none does or
+// a length word runs past the end (the range before it then holds the damage).
+std::size_t record_boundary(py::handle data, std::size_t start, std::size_t at_least) {
+    TextArg stream = binary_arg(data, "record_boundary", "data", std::nullopt);
+    std::string_view bytes = stream.view();
+    py::gil_scoped_release released;
+    std::size_t at = start;
+    while (at < at_least && at + 2 <= bytes.size()) {
+        at += 2 + (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    }
+    return at < at_least ? bytes.size() : std::min(at, bytes.size());
+}
+
 }  // namespace
 
 void bind_columns(py::module_ &m) {
@@ -271,6 +295,9 @@ RecordError (with .offset) for a damaged record or stream. Needs numpy.
 >>> cols = t.unpack_columns(tallow11.pack_stream([t.pack(1, "ab"), t.pack(2, "c")]), names=["n", "s"])
 >>> cols["n"], cols["s"]
 (array([1, 2], dtype=int16), array(['ab', 'c'], dtype=object)))");
+    m.def("_column_types", &column_types, py::arg("template"), "The type text of each column of the template.");
+    m.def("_record_boundary", &record_boundary, py::arg("data"), py::arg("start"), py::arg("at_least"),
+          "The first record of a stream at or after at_least, found from the record at start.");
     m.def("_pack_columns", &pack_columns, py::arg("template"), py::arg("columns"), py::arg("records"),
           "The stream of records of columns [(type text, values)], for write_records().");
 }
