@@ -16,7 +16,7 @@ declare -A groups=(
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
   [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel"
 )
 needed=()
 for group in ${TALLOW_DEPS:-build tool tests sql python postgres}; do
@@ -35,9 +35,11 @@ done
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
-    apt-get update -q >/dev/null 2>&1
-    apt-get install -y -q "${missing[@]}" >/dev/null
+  # wait for another install to finish rather than fail on its lock
+  apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
+  "${apt[@]}" install "${missing[@]}" >/dev/null 2>&1 || {
+    "${apt[@]}" update >/dev/null 2>&1
+    "${apt[@]}" install "${missing[@]}" >/dev/null
   }
 else
   echo "missing packages: ${missing[*]}" >&2
