@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/line_io.h"
-#include "cli/line_op.h"
-#include "cli/stream.h"
+#include "cli/output/line_io.h"
+#include "cli/streams/line_op.h"
+#include "cli/streams/stream.h"
 
 namespace {
 

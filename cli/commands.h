@@ -1,3 +1,10 @@
+// The root of cli/: main, the registration of the command groups below, the messages a
+// command ends with (failure.h, parse_failure.h) and the helpers every room uses to read
+// its arguments (arguments.h, escapes.h, numbers.h). The commands live in rooms:
+// streams/ (field and text commands), records/ (record and template commands), call/
+// (exports and call) and output/ (where bytes go); each room's main header says what it
+// holds and what it uses.
+//
 // The tool's command groups; each adds its subcommands to the application.
 #pragma once
 

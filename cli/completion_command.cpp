@@ -12,7 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/failure.h"
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 #include "frame/export_table.h"
 
 namespace tallow::cli {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/call_arguments.h"
+#include "cli/call/call_arguments.h"
 #include "cli/failure.h"
-#include "cli/line_io.h"
+#include "cli/output/line_io.h"
 #include "frame/export_table.h"
 #include "fuzz_support.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/bound_call.h"
+#include "cli/call/bound_call.h"
+#include "cli/call/host_record.h"
 #include "cli/failure.h"
-#include "cli/host_record.h"
-#include "cli/record_codec.h"
-#include "cli/record_picture.h"
-#include "cli/record_layout.h"
+#include "cli/records/record_codec.h"
+#include "cli/records/record_layout.h"
+#include "cli/records/record_picture.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/failure.h"
-#include "cli/line_io.h"
-#include "cli/line_op.h"
-#include "cli/stream.h"
+#include "cli/output/line_io.h"
+#include "cli/streams/line_op.h"
+#include "cli/streams/stream.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "cli/commands.h"
 #include "cli/failure.h"
-#include "cli/system_calls.h"
+#include "cli/output/system_calls.h"
 #include "support.h"
 
 namespace tallow::cli {

@@ -10,16 +10,16 @@
 
 #include <fcntl.h>
 
-#include "cli/bound_call.h"
-#include "cli/call_arguments.h"
+#include "cli/call/bound_call.h"
+#include "cli/call/call_arguments.h"
+#include "cli/call/host_record.h"
 #include "cli/escapes.h"
 #include "cli/failure.h"
-#include "cli/host_record.h"
-#include "cli/line_io.h"
 #include "cli/numbers.h"
-#include "cli/stream.h"
-#include "cli/record_layout.h"
-#include "cli/stream_job.h"
+#include "cli/output/line_io.h"
+#include "cli/records/record_layout.h"
+#include "cli/streams/stream.h"
+#include "cli/streams/stream_job.h"
 #include "frame/export_table.h"
 #include "support.h"
 

@@ -1,0 +1,35 @@
+// A field or text command as parsed from the command line: what the stream engine and
+// the line-by-line path both run, once per input line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/streams/field_list.h"
+
+namespace tallow::cli {
+
+enum class StreamKind {
+    Get, Put, Insert, Remove, Count, Dlms, FindDlm, Tell, Find, Replace,           // field ...
+    Trim, Proper, Reverse, LJust, RJust, CJust, StripOut, LeaveOnly, Translate,    // text ...
+};
+
+// True for the text commands, which may apply to columns (-d DELIM -n LIST).
+inline bool is_text(StreamKind k) noexcept { return k >= StreamKind::Trim; }
+
+struct StreamJob {
+    StreamKind kind = StreamKind::Get;
+    std::string delimiter = "\t";
+    // field get: the fields to print; a text command: the columns it applies to, when
+    // `columns` is set.
+    FieldList fields;
+    bool columns = false;
+    std::optional<std::string> output_delimiter;  // field get
+    // -n N (put, insert, remove, finddlm), -p POS (tell), -s START (find), -w WIDTH.
+    long number = 0;
+    int mode = 1;        // find: the export's mode bits
+    std::string text;    // VALUE (put, insert), TEXT (find), NEW (replace), SET, FROM, FILL
+    std::string to;      // TO (translate)
+};
+
+}  // namespace tallow::cli
