@@ -5,8 +5,8 @@
 # TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"):
 # build (compiler, CMake, Ninja, utf8proc), tool (the tallow tool's libraries), tests
 # (tests and benchmarks), docs (the API reference and the man page check), sql (the
-# SQLite extension and its tests), python (the Python package, its tests, the Dask example and the venv install),
-# postgres (the PostgreSQL extension, its server tests and benchmark).
+# SQLite extension and its tests), python (the Python package, its tests, the Dask example
+# and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark).
 set -euo pipefail
 
 declare -A groups=(
