@@ -38,7 +38,7 @@ std::vector<std::string_view> split_lines(std::string_view buffer, const char *f
 // interpreter released and gets views into it; `done(count)` first sizes the result.
 template <typename Each>
 void for_each_line(TextCall &call, py::handle lines, bool split, Each &&each) {
-    std::optional<TextArg> buffer = (split || PyUnicode_Check(lines.ptr()) || PyObject_CheckBuffer(lines.ptr()))
+    std::optional<TextArg> buffer = (split || PyUnicode_Check(lines.ptr()) || is_raw_text(lines))
                                         ? std::optional<TextArg>(TextArg::from(lines))
                                         : std::nullopt;
     if (buffer) {
@@ -150,11 +150,8 @@ names a malformed record and its byte offset.
         "count_fields",
         [](py::handle source, py::handle delimiter, bool lines, bool csv) -> py::object {
             TextCall call("count_fields");
-            if (csv) {
-                bool one = !lines && (PyUnicode_Check(source.ptr()) || PyObject_CheckBuffer(source.ptr()));
-                return csv_count_fields(call, source, delimiter, one);
-            }
-            bool one_string = !lines && (PyUnicode_Check(source.ptr()) || PyObject_CheckBuffer(source.ptr()));
+            bool one_string = !lines && (PyUnicode_Check(source.ptr()) || is_raw_text(source));
+            if (csv) return csv_count_fields(call, source, delimiter, one_string);
             if (one_string) {
                 TextArg s = call.text(source, "source");
                 TextArg d = call.text(delimiter, "delimiter");

@@ -28,7 +28,7 @@ struct CsvInput {
 };
 
 void gather(TextCall &call, py::handle lines, CsvInput &in) {
-    if (PyUnicode_Check(lines.ptr()) || PyObject_CheckBuffer(lines.ptr())) {
+    if (PyUnicode_Check(lines.ptr()) || is_raw_text(lines)) {
         in.buffer.emplace(*TextArg::from(lines));
         call.expect(in.buffer->kind(), "lines");
         in.bytes = in.buffer->view();
