@@ -40,10 +40,19 @@ std::vector<ItemType> item_types(const tallow::TemplateLayout &layout) {
 }
 
 
-PyTemplate make_template(py::handle text) {
+PyTemplate make_template(py::handle text, const std::string &encoding, const std::string &errors) {
     TextCall call("Template");
     TextArg bytes = call.text(text, "template");
-    return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind()};
+    return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind(),
+                      StringCodec::named(encoding, errors)};
+}
+
+// The arguments that remake `t`: its template, and its codec where it is not the default.
+std::string codec_repr(const PyTemplate &t) {
+    std::string out;
+    if (t.codec.encoding != "utf-8") out += ", encoding='" + t.codec.encoding + "'";
+    if (t.codec.errors != "strict") out += ", errors='" + t.codec.errors + "'";
+    return out;
 }
 
 py::bytes pack(const PyTemplate &t, const py::args &values) {
@@ -58,7 +67,7 @@ py::bytes pack(const PyTemplate &t, const py::args &values) {
     std::vector<tallow::Value> converted;
     converted.reserve(types.size());
     for (std::size_t i = 0; i < types.size(); ++i) {
-        converted.push_back(to_value(values[i], types[i], "pack", static_cast<int>(i + 1)));
+        converted.push_back(to_value(values[i], types[i], "pack", static_cast<int>(i + 1), t.codec));
     }
     std::string record = tallow::pack(*t.tmpl, converted);
     return py::bytes(record);
@@ -68,7 +77,7 @@ py::object get(const PyTemplate &t, py::handle record, py::handle n) {
     TextArg bytes = binary_arg(record, "get", "record");
     int item_no = read_int(n, "get", "n");
     try {
-        return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind);
+        return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind, t.codec, "get", item_no);
     } catch (const std::out_of_range &) {
         throw py::index_error("get(): the record holds no item " + std::to_string(item_no));
     }
@@ -84,17 +93,18 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
         tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
         throw py::index_error("set(): the template has no item " + std::to_string(item_no));
     }
-    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no);
+    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no, t.codec);
     tallow::set_item(*t.tmpl, changed, item_no, converted);
     return py::bytes(changed);
 }
 
 }  // namespace
 
-py::tuple unpack_record(const PyTemplate &t, std::string_view record) {
+py::tuple unpack_record(const PyTemplate &t, std::string_view record, const char *function) {
     std::vector<tallow::Value> values = tallow::unpack(*t.tmpl, record);
     py::tuple out(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) out[i] = from_value(values[i], t.kind);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out[i] = from_value(values[i], t.kind, t.codec, function, static_cast<int>(i + 1));
     return out;
 }
 
@@ -153,14 +163,18 @@ of the template's empty record string), stop ("end", "bad character" or
                    std::to_string(layout.stop_offset) + ">";
         });
 
-    py::class_<PyTemplate>(m, "Template", R"(Template(template)
+    py::class_<PyTemplate>(m, "Template", R"(Template(template, encoding='utf-8', errors='strict')
 
 A template of type codes, read once: % 16-bit and & 32-bit integers (int),
 ! single and # double reals (float), @ currency (decimal.Decimal, four places),
 $ a string and $*n a string of width n in a host record (str or bytes), with
-the prefixes Rn (n pieces), An (n items a piece) and Xn (ignored). The strings
-of its records come back as str when the template is a str (UTF-8 with
-surrogateescape), as bytes when it is bytes. Records are bytes.
+the prefixes Rn (n pieces), An (n items a piece) and Xn (ignored). Records are
+bytes. The strings of its records come back as str when the template is a str,
+decoded with the codec `encoding` (any that Python knows: 'utf-8', 'cp1252',
+'latin-1', ...) and the error handler `errors`, and as bytes when the template
+is bytes. A str value is encoded the same way for pack and set, whatever the
+template's kind. A string the codec cannot decode or encode raises
+UnicodeDecodeError or UnicodeEncodeError naming the item.
 
 >>> t = tallow11.Template("%$*5$")
 >>> rec = t.pack(7, "AB", "hello")
@@ -169,8 +183,18 @@ surrogateescape), as bytes when it is bytes. Records are bytes.
 >>> t.unpack(rec)
 (7, 'AB   ', 'hello')
 >>> t.get(t.set(rec, 1, 42), 1)
-42)")
-        .def(py::init(&make_template), py::arg("template"))
+42
+>>> old = tallow11.Template("$", encoding="cp1252")
+>>> old.pack("café €5")
+b'\x07\x00caf\xe9 \x805'
+>>> old.unpack(b"\x03\x00\x93a\x94")
+('“a”',))")
+        .def(py::init(&make_template), py::arg("template"), py::arg("encoding") = "utf-8",
+             py::arg("errors") = "strict")
+        .def_property_readonly("encoding", [](const PyTemplate &t) { return t.codec.encoding; },
+                               "The codec of str strings, by the name codecs.lookup() gives it.")
+        .def_property_readonly("errors", [](const PyTemplate &t) { return t.codec.errors; },
+                               "The error handler of that codec ('strict', 'replace', ...).")
         .def_property_readonly("items", [](const PyTemplate &t) { return t.tmpl->items(); },
                                "The number of items (a true count, not wrapped to 16 bits).")
         .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
@@ -237,10 +261,17 @@ record's offset in the stream.
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
 [(1,), (2,)])")
         .def("__repr__", [](const PyTemplate &t) {
-            return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + ")";
+            return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + codec_repr(t) +
+                   ")";
         })
-        .def(py::pickle([](const PyTemplate &t) { return py::make_tuple(make_text(t.kind, t.tmpl->bytes())); },
-                        [](const py::tuple &state) { return make_template(state[0]); }));
+        .def(py::pickle(
+            [](const PyTemplate &t) {
+                return py::make_tuple(make_text(t.kind, t.tmpl->bytes()), t.codec.encoding, t.codec.errors);
+            },
+            [](const py::tuple &state) {
+                if (state.size() == 1) return make_template(state[0], "utf-8", "strict");
+                return make_template(state[0], state[1].cast<std::string>(), state[2].cast<std::string>());
+            }));
 }
 
 }  // namespace tallow::python

@@ -94,12 +94,58 @@ double to_double(py::handle obj, const std::string &what) {
 
 }  // namespace
 
+StringCodec StringCodec::named(const std::string &encoding, const std::string &errors) {
+    py::module_ codecs = py::module_::import("codecs");
+    StringCodec codec;
+    codec.encoding = codecs.attr("lookup")(encoding).attr("name").cast<std::string>();
+    codecs.attr("lookup_error")(errors);
+    codec.errors = errors;
+    return codec;
+}
+
+namespace {
+
+// Puts `what` before the reason of the UnicodeError being raised, then raises it on.
+[[noreturn]] void name_in_unicode_error(const std::string &what) {
+    if (PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        py::object reason = py::reinterpret_steal<py::object>(PyObject_GetAttrString(value, "reason"));
+        if (reason) {
+            py::str named(what + ": " + py::str(reason).cast<std::string>());
+            PyObject_SetAttrString(value, "reason", named.ptr());
+        }
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+    }
+    throw py::error_already_set();
+}
+
+}  // namespace
+
+py::object StringCodec::decode(std::string_view bytes, const std::string &what) const {
+    PyObject *text = PyUnicode_Decode(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), encoding.c_str(),
+                                      errors.c_str());
+    if (text == nullptr) name_in_unicode_error(what);
+    return py::reinterpret_steal<py::object>(text);
+}
+
+std::string StringCodec::encode(py::handle obj, const std::string &what) const {
+    PyObject *bytes = PyUnicode_AsEncodedString(obj.ptr(), encoding.c_str(), errors.c_str());
+    if (bytes == nullptr) name_in_unicode_error(what);
+    py::object held = py::reinterpret_steal<py::object>(bytes);
+    if (!PyBytes_Check(bytes)) throw py::type_error(what + ": the codec " + encoding + " gives no bytes");
+    return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
+}
+
 std::string type_text(const ItemType &item) {
     if (item.fixed) return "$*" + std::to_string(item.width);
     return std::string(1, item.type);
 }
 
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no) {
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
+                       const StringCodec &codec) {
     switch (item.type) {
     case '%':
     case '&': {
@@ -127,8 +173,13 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
         return tallow::Currency{decimal_ten_thousandths(obj, what)};
     }
     default: {
-        std::optional<TextArg> text = TextArg::from(obj);
         std::string what = function + ("(): " + item_name(item_no, item));
+        if (PyUnicode_Check(obj.ptr())) {
+            std::string bytes = codec.encode(obj, what);
+            if (bytes.size() > kMaxString) throw_too_long(what, bytes.size());
+            return bytes;
+        }
+        std::optional<TextArg> text = TextArg::from(obj);
         if (!text) wrong_type(obj, what, "str or bytes");
         if (text->view().size() > kMaxString) throw_too_long(what, text->view().size());
         return std::string(text->view());
@@ -136,9 +187,13 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     }
 }
 
-py::object from_value(const tallow::Value &value, Kind strings) {
+py::object from_value(const tallow::Value &value, Kind strings, const StringCodec &codec, const char *function,
+                      int item_no) {
     struct Visitor {
         Kind strings;
+        const StringCodec &codec;
+        const char *function;
+        int item_no;
         py::object operator()(std::int16_t v) const { return py::int_(v); }
         py::object operator()(std::int32_t v) const { return py::int_(v); }
         py::object operator()(float v) const { return py::float_(static_cast<double>(v)); }
@@ -153,9 +208,12 @@ py::object from_value(const tallow::Value &value, Kind strings) {
                                std::string(4 - places.size(), '0') + places;
             return decimal_class()(text);
         }
-        py::object operator()(const std::string &v) const { return make_text(strings, v); }
+        py::object operator()(const std::string &v) const {
+            if (strings == Kind::Bytes) return py::bytes(v);
+            return codec.decode(v, std::string(function) + "(): item " + std::to_string(item_no));
+        }
     };
-    return std::visit(Visitor{strings}, value);
+    return std::visit(Visitor{strings, codec, function, item_no}, value);
 }
 
 }  // namespace tallow::python

@@ -4,12 +4,30 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <string_view>
+
 #include "text_args.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::python {
 
 namespace py = pybind11;
+
+// How the string items of a template's records become str and str values bytes: a codec
+// Python knows, by its name ("utf-8", "cp1252", "latin-1", ...), and its error handler.
+struct StringCodec {
+    std::string encoding = "utf-8";  // the codec's own name, as codecs.lookup() gives it
+    std::string errors = "strict";
+
+    // The codec named `encoding` with `errors`: LookupError for a name Python does not
+    // know, as codecs.lookup() and codecs.lookup_error() raise it.
+    static StringCodec named(const std::string &encoding, const std::string &errors);
+    // `bytes` decoded; a UnicodeDecodeError names `what` ("unpack(): item 3 ($)").
+    py::object decode(std::string_view bytes, const std::string &what) const;
+    // The str `obj` encoded; a UnicodeEncodeError names `what`.
+    std::string encode(py::handle obj, const std::string &what) const;
+};
 
 // What one item holds, as the template gives it.
 struct ItemType {
@@ -24,11 +42,14 @@ std::string type_text(const ItemType &item);
 // `obj` as the value of item `item_no` of type `item`: an int in range for % and &
 // (OverflowError outside it), a float or int for ! (OverflowError when it is finite and
 // too large for a single) and #, a Decimal of at most four places or an int for @
-// (ValueError for more places, OverflowError outside the 64-bit range), a str (as UTF-8
-// with surrogateescape) or bytes for a string. TypeError for any other type.
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no);
+// (ValueError for more places, OverflowError outside the 64-bit range), a str (encoded by
+// `codec`) or bytes for a string. TypeError for any other type.
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
+                       const StringCodec &codec);
 
-// A value as Python gives it back; a string in `strings`' kind.
-py::object from_value(const tallow::Value &value, Kind strings);
+// A value as Python gives it back: a string as bytes for Kind::Bytes, else decoded by
+// `codec` (a UnicodeDecodeError names the function and item `item_no`).
+py::object from_value(const tallow::Value &value, Kind strings, const StringCodec &codec, const char *function,
+                      int item_no);
 
 }  // namespace tallow::python
