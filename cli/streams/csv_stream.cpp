@@ -90,8 +90,14 @@ public:
 private:
     // The selected fields as one record.
     void select(const Fields &fields, OutBytes &out) {
-        job_.fields.select(static_cast<int>(fields.size()), spans_);
         picked_.clear();
+        if (const int k = job_.fields.single(); k != 0) {  // one field, the most common
+            picked_.push_back(static_cast<std::size_t>(k) <= fields.size() ? fields[static_cast<std::size_t>(k) - 1]
+                                                                           : std::string_view());
+            text::write_csv_record(out, picked_, join_);
+            return;
+        }
+        job_.fields.select(static_cast<int>(fields.size()), spans_);
         for (const FieldSpan &s : spans_)
             for (int k = s.first; k <= s.last; ++k) picked_.push_back(fields[static_cast<std::size_t>(k) - 1]);
         if (picked_.empty()) picked_.emplace_back();  // no field selected: one empty field
