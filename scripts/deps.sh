@@ -14,7 +14,7 @@ declare -A groups=(
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel python3-mypy"
 )
 needed=()
 for group in ${TALLOW_DEPS:-build tool tests sql python}; do
