@@ -19,7 +19,7 @@ class RecordError(ValueError):
 
     def __init__(self, code: int, message: Optional[str] = None, offset: Optional[int] = None):
         if message is None:
-            from ._tallow11 import result_text  # type: ignore[import]  # compiled, typed in __init__.pyi
+            from ._tallow11 import result_text
 
             message = result_text(code)
         super().__init__(message)
