@@ -144,7 +144,15 @@ The characters (str) or bytes (bytes) of s that are among those of chars.
             TextArg text = call.text(s, "s");
             TextArg from = call.text(from_chars, "from_chars");
             TextArg to = call.text(to_chars, "to_chars");
-            if (call.kind() == Kind::Bytes) return call.result(tallow::translate(text.view(), from.view(), to.view()));
+            if (call.kind() == Kind::Bytes) {
+                // the function itself gives "" for sets of different lengths, which would
+                // pass for a result: refused here, as the tool and the SQL function refuse them
+                if (from.view().size() != to.view().size())
+                    throw py::value_error("translate(): from_chars has " + std::to_string(from.view().size()) +
+                                          " bytes and to_chars " + std::to_string(to.view().size()) +
+                                          "; each byte of from_chars needs one of to_chars");
+                return call.result(tallow::translate(text.view(), from.view(), to.view()));
+            }
             return on_chars({{"s", s, text.view()}, {"from_set", from_chars, from.view()}, {"to_set", to_chars, to.view()}},
                             [&] {
                                 std::size_t a = tallow::utf8::length(from.view()), b = tallow::utf8::length(to.view());
@@ -161,7 +169,7 @@ The characters (str) or bytes (bytes) of s that are among those of chars.
 
 Each character (str) or byte (bytes) of s found in from_chars replaced by the
 one at the same position of to_chars (the first occurrence in from_chars wins).
-When the two differ in length, a str raises ValueError and bytes give b"".
+ValueError when the two differ in length (in characters for a str).
 
 >>> tallow11.translate("aabbcc", "abc", "xyz")
 'xxyyzz')");

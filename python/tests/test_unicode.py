@@ -27,7 +27,7 @@ one_char = st.characters(blacklist_categories=("Cs",))
     (lambda: tallow11.reverse("héllo".encode()), "héllo".encode()[::-1]),
     (lambda: tallow11.find_delimiter("café,bar".encode(), b",", 1), 6),
     (lambda: tallow11.proper("élan".encode()), "éLan".encode()),
-    (lambda: tallow11.translate(b"ab", b"abc", b"xy"), b""),
+
 ])
 def test_str_counts_characters_and_bytes_count_bytes(call, want):
     assert call() == want
