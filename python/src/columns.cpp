@@ -50,6 +50,36 @@ py::array object_array(std::size_t n, Make &&make) {
     return out;
 }
 
+// The Python strings made for the short values of one column, to give a value met again
+// the same object: columns of codes and names repeat a few values many times over, and a
+// new object for each is most of the cost. Direct-mapped, so that a column of distinct
+// values costs a hash and a miss each; the objects are borrowed from the array that holds
+// them.
+class TextCache {
+public:
+    static constexpr std::size_t kLongest = 48;  // longer values are made each time
+
+    // The string for `text`, a new reference.
+    py::object get(Kind kind, std::string_view text) {
+        if (text.size() > kLongest) return make_text(kind, text);
+        std::uint64_t h = 1469598103934665603ULL ^ text.size();
+        for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ULL;
+        Slot &slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
+        if (slot.object != nullptr && slot.text == text) return py::reinterpret_borrow<py::object>(slot.object);
+        py::object made = make_text(kind, text);
+        slot = Slot{text, made.ptr()};
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    struct Slot {
+        std::string_view text;
+        PyObject *object = nullptr;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // decimal.Decimal, kept for the process's life.
 py::handle decimal_class() {
     static PyObject *cls = py::object(py::module_::import("decimal").attr("Decimal")).release().ptr();
@@ -134,9 +164,10 @@ py::array column_array(tallow::RecordColumn &c, std::size_t records, const Colum
         py::capsule owner(held, [](void *p) { delete static_cast<std::string *>(p); });
         return py::array(py::dtype("S" + std::to_string(c.width)), std::vector<py::ssize_t>{static_cast<py::ssize_t>(records)}, std::vector<py::ssize_t>{}, held->data(), owner);
     }
+    TextCache cache;
     return object_array(records, [&](std::size_t i) {
         std::string_view text(c.bytes.data() + c.offsets[i], static_cast<std::size_t>(c.offsets[i + 1] - c.offsets[i]));
-        return make_text(kind, text);
+        return cache.get(kind, text);
     });
 }
 
