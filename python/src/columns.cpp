@@ -52,20 +52,23 @@ py::array object_array(std::size_t n, Make &&make) {
 
 // The Python strings made for the short values of one column, to give a value met again
 // the same object: columns of codes and names repeat a few values many times over, and a
-// new object for each is most of the cost. Direct-mapped, so that a column of distinct
-// values costs a hash and a miss each; the objects are borrowed from the array that holds
-// them.
+// new object for each is most of the cost. Direct-mapped; a column whose first values
+// seldom repeat stops using it, so that distinct values cost a new object and no more.
+// The objects are borrowed from the array that holds them.
 class TextCache {
 public:
     static constexpr std::size_t kLongest = 48;  // longer values are made each time
 
     // The string for `text`, a new reference.
     py::object get(Kind kind, std::string_view text) {
-        if (text.size() > kLongest) return make_text(kind, text);
-        std::uint64_t h = 1469598103934665603ULL ^ text.size();
-        for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ULL;
-        Slot &slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
-        if (slot.object != nullptr && slot.text == text) return py::reinterpret_borrow<py::object>(slot.object);
+        if (text.size() > kLongest || !on_) return make_text(kind, text);
+        Slot &slot = slots_[hash(text) & (kSlots - 1)];
+        if (slot.object != nullptr && slot.text == text) {
+            ++hits_;
+            return py::reinterpret_borrow<py::object>(slot.object);
+        }
+        // judged once, after the first few thousand misses
+        if (++misses_ == kTrial) on_ = hits_ >= kTrial / 4;
         py::object made = make_text(kind, text);
         slot = Slot{text, made.ptr()};
         return made;
@@ -73,11 +76,30 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 4096;
+    static constexpr std::size_t kTrial = 4096;
     struct Slot {
         std::string_view text;
         PyObject *object = nullptr;
     };
+
+    // Eight bytes at a time, mixed by multiplication.
+    static std::uint64_t hash(std::string_view text) noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL * (text.size() + 1);
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 32);
+    }
+
     std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::size_t hits_ = 0, misses_ = 0;
+    bool on_ = true;
 };
 
 // decimal.Decimal, kept for the process's life.
