@@ -11,7 +11,7 @@ Python has without it, in the same run, medians of alternating runs, as ratios.
            4 and 8 worker processes (loopback only), reduced on the cluster
 
     PYTHONPATH=build/python python3 bench/columns_bench.py [--part numbers,strings,dask]
-        [--records 1000000] [--dask-records 8000000] [--repeat 7] [--workers 1,2,4,8]
+        [--records 1000000] [--dask-records 8000000] [--repeat 7] [--workers 1,2,4,8] [--blocksize 4MiB]
 """
 
 import argparse
@@ -108,7 +108,7 @@ def strings(records, repeat):
                race(ways, max(3, repeat // 2)), "Template.iter_unpack + DataFrame")
 
 
-def dask_workers(records, worker_counts, repeat):
+def dask_workers(records, worker_counts, repeat, blocksize):
     from dask.distributed import Client, LocalCluster
 
     t = tallow11.Template("%&#@$")
@@ -126,7 +126,7 @@ def dask_workers(records, worker_counts, repeat):
         size = sum(os.path.getsize(os.path.join(folder, p)) for p in os.listdir(folder))
 
         def work():
-            frame = tallow11.dask.read_records(folder, t, names=names, blocksize="16MiB")
+            frame = tallow11.dask.read_records(folder, t, names=names, blocksize=blocksize)
             return (frame["b"].sum() + frame["text"].str.len().sum()).compute()
 
         results = {}
@@ -137,7 +137,7 @@ def dask_workers(records, worker_counts, repeat):
                 work()  # warm: workers import tallow11, pages of the files cached
                 results[f"{workers} worker{'s' if workers > 1 else ''}"] = race({"w": work}, repeat)["w"]
         first = next(iter(results))
-        report(f'dask: {records} records of "%&#@$" in {files} files, {size / 1e6:.0f} MB, 16 MiB partitions',
+        report(f'dask: {records} records of "%&#@$" in {files} files, {size / 1e6:.0f} MB, {blocksize} partitions',
                results, first)
 
 
@@ -148,6 +148,7 @@ def main():
     parser.add_argument("--dask-records", type=int, default=8_000_000)
     parser.add_argument("--repeat", type=int, default=7)
     parser.add_argument("--workers", default="1,2,4,8")
+    parser.add_argument("--blocksize", default="4MiB", help="of the Dask partitions")
     args = parser.parse_args()
     parts = args.part.split(",")
     print(f"python {sys.version.split()[0]}, numpy {np.__version__}, pandas {pd.__version__}, "
@@ -157,7 +158,8 @@ def main():
     if "strings" in parts:
         strings(args.records, args.repeat)
     if "dask" in parts:
-        dask_workers(args.dask_records, [int(w) for w in args.workers.split(",")], max(3, args.repeat // 2))
+        dask_workers(args.dask_records, [int(w) for w in args.workers.split(",")], max(3, args.repeat // 2),
+                     args.blocksize)
 
 
 if __name__ == "__main__":
