@@ -7,11 +7,11 @@ Python has without it, in the same run, medians of alternating runs, as ratios.
            floor: one copy of each column)
   strings: 1 M records of "%$*10$" against Template.iter_unpack + DataFrame, with values
            drawn from a few words (codes, names) and with every value distinct
-  dask:    8 M records over 8 files, tallow11.dask.read_records on LocalClusters of 1, 2,
-           4 and 8 worker processes (loopback only), reduced on the cluster
 
-    PYTHONPATH=build/python python3 bench/columns_bench.py [--part numbers,strings,dask]
-        [--records 1000000] [--dask-records 8000000] [--repeat 7] [--workers 1,2,4,8] [--blocksize 4MiB]
+(bench/dask_records_bench.py measures tallow11.dask.read_records over 1 to 8 workers.)
+
+    PYTHONPATH=build/python python3 bench/columns_bench.py [--part numbers,strings]
+        [--records 1000000] [--repeat 7]
 """
 
 import argparse
@@ -20,14 +20,12 @@ import random
 import statistics
 import struct
 import sys
-import tempfile
 import time
 
 import numpy as np
 import pandas as pd
 
 import tallow11
-import tallow11.dask
 
 WORDS = ["london", "paris", "oslo", "lima", "quito", "accra", "hanoi", "perth", "", "x"]
 
@@ -108,47 +106,11 @@ def strings(records, repeat):
                race(ways, max(3, repeat // 2)), "Template.iter_unpack + DataFrame")
 
 
-def dask_workers(records, worker_counts, repeat, blocksize):
-    from dask.distributed import Client, LocalCluster
-
-    t = tallow11.Template("%&#@$")
-    names = ["a", "b", "c", "d", "text"]
-    files = 8
-    with tempfile.TemporaryDirectory() as folder:
-        rng = np.random.default_rng(2)
-        per_file = records // files
-        for f in range(files):
-            n = per_file
-            tallow11.write_records(os.path.join(folder, f"part-{f}.rec"), t, {
-                "a": rng.integers(-2**15, 2**15, n), "b": rng.integers(-2**31, 2**31, n),
-                "c": rng.random(n), "d": rng.integers(-2**40, 2**40, n),
-                "text": np.array(WORDS, dtype=object)[rng.integers(0, len(WORDS), n)]})
-        size = sum(os.path.getsize(os.path.join(folder, p)) for p in os.listdir(folder))
-
-        def work():
-            frame = tallow11.dask.read_records(folder, t, names=names, blocksize=blocksize)
-            return (frame["b"].sum() + frame["text"].str.len().sum()).compute()
-
-        results = {}
-        for workers in worker_counts:
-            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                              dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
-                              silence_logs=40, local_directory=folder) as cluster, Client(cluster):
-                work()  # warm: workers import tallow11, pages of the files cached
-                results[f"{workers} worker{'s' if workers > 1 else ''}"] = race({"w": work}, repeat)["w"]
-        first = next(iter(results))
-        report(f'dask: {records} records of "%&#@$" in {files} files, {size / 1e6:.0f} MB, {blocksize} partitions',
-               results, first)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--part", default="numbers,strings,dask")
+    parser.add_argument("--part", default="numbers,strings")
     parser.add_argument("--records", type=int, default=1_000_000)
-    parser.add_argument("--dask-records", type=int, default=8_000_000)
     parser.add_argument("--repeat", type=int, default=7)
-    parser.add_argument("--workers", default="1,2,4,8")
-    parser.add_argument("--blocksize", default="4MiB", help="of the Dask partitions")
     args = parser.parse_args()
     parts = args.part.split(",")
     print(f"python {sys.version.split()[0]}, numpy {np.__version__}, pandas {pd.__version__}, "
@@ -157,9 +119,6 @@ def main():
         numbers(args.records, args.repeat)
     if "strings" in parts:
         strings(args.records, args.repeat)
-    if "dask" in parts:
-        dask_workers(args.dask_records, [int(w) for w in args.workers.split(",")], max(3, args.repeat // 2),
-                     args.blocksize)
 
 
 if __name__ == "__main__":
