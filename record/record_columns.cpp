@@ -339,12 +339,14 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
     std::vector<ColumnTarget> targets(out.columns.size());
     // as many records as whole records of empty strings would make, grown when passed;
     // fixed texts, whose records are often longer, start at a few MiB and grow on their own
-    std::size_t capacity = std::max<std::size_t>(16, stream.size() / (2 + least_record_size(plan)) + 1);
-    std::size_t widest = 1;
-    for (const RecordColumn &c : out.columns) widest = std::max(widest, static_cast<std::size_t>(c.width));
+    std::size_t capacity = stream.size() / (2 + least_record_size(plan)) + 1;
+    std::size_t widest = 1, widths = 1;
+    for (const RecordColumn &c : out.columns) {
+        widest = std::max(widest, static_cast<std::size_t>(c.width));
+        widths += static_cast<std::size_t>(c.width);
+    }
     const std::size_t most_texts = kMaxColumnBytes / widest;  // records that the widest column holds
-    std::size_t text_capacity =
-        std::min({capacity, most_texts, std::max<std::size_t>(16, (std::size_t{4} << 20) / widest)});
+    std::size_t text_capacity = std::min({capacity, most_texts, std::max<std::size_t>(1, (std::size_t{4} << 20) / widths)});
     grow_columns(out.columns, targets, capacity, text_capacity);
 
     // records of numbers alone that hold every item are copied value by value at fixed
