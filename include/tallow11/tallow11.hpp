@@ -258,8 +258,10 @@ public:
     const TemplateLayout &layout() const noexcept { return layout_; }
 
 private:
+    friend struct TemplateSteps;
     std::string bytes_;
     TemplateLayout layout_;
+    std::vector<std::uint32_t> steps_;  // one per value, when pack and unpack can read them alone
 };
 
 /// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
