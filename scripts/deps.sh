@@ -2,10 +2,11 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests sql python"): build
+# TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"): build
 # (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
 # docs (the API reference and the man page check), sql (the SQLite extension and its
-# tests), python (the Python package, its tests, the Dask example and the venv install).
+# tests), python (the Python package, its tests, the Dask example and the venv install),
+# postgres (the PostgreSQL extension, its server tests and benchmark).
 set -euo pipefail
 
 declare -A groups=(
@@ -14,10 +15,11 @@ declare -A groups=(
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+  [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel"
 )
 needed=()
-for group in ${TALLOW_DEPS:-build tool tests sql python}; do
+for group in ${TALLOW_DEPS:-build tool tests sql python postgres}; do
   [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
   read -ra packages <<<"${groups[$group]}"
   needed+=("${packages[@]}")
@@ -33,9 +35,11 @@ done
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
-    apt-get update -q >/dev/null 2>&1
-    apt-get install -y -q "${missing[@]}" >/dev/null
+  # wait for another install to finish rather than fail on its lock
+  apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
+  "${apt[@]}" install "${missing[@]}" >/dev/null 2>&1 || {
+    "${apt[@]}" update >/dev/null 2>&1
+    "${apt[@]}" install "${missing[@]}" >/dev/null
   }
 else
   echo "missing packages: ${missing[*]}" >&2
