@@ -30,17 +30,6 @@ const char *stop_name(tallow::TemplateStop stop) {
     return "end";
 }
 
-// The type of every item, in order, from the template's entries.
-std::vector<ItemType> item_types(const tallow::TemplateLayout &layout) {
-    std::vector<ItemType> types;
-    types.reserve(static_cast<std::size_t>(layout.items));
-    for (const tallow::LayoutEntry &entry : layout.entries) {
-        types.insert(types.end(), static_cast<std::size_t>(entry.items), ItemType{entry.type, entry.fixed, entry.width});
-    }
-    return types;
-}
-
-
 PyTemplate make_template(py::handle text) {
     TextCall call("Template");
     TextArg bytes = call.text(text, "template");
