@@ -201,9 +201,20 @@ int Template::piece_size(int piece_no) const noexcept {
     return static_cast<int>(record::analyse_template_wide(bytes_, record::Query::PieceSize, piece_no, nullptr));
 }
 
+void pack(const Template &tmpl, const std::vector<Value> &values, std::string &record) {
+    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
+        record::pack_values(steps, values, record);
+        return;
+    }
+    record = pack(tmpl, values);
+}
+
 std::string pack(const Template &tmpl, const std::vector<Value> &values) {
-    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty())
-        return record::pack_values(steps, values);
+    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
+        std::string record;
+        record::pack_values(steps, values, record);
+        return record;
+    }
     std::string_view cut = whole_template(tmpl);
     if (tmpl.layout().stop_offset < cut.size()) throw RecordError(record::kBadTemplate);
     std::span<const LayoutEntry> entries = whole_entries(tmpl, cut);
@@ -262,14 +273,26 @@ std::string pack(const Template &tmpl, const std::vector<Value> &values) {
     return out;
 }
 
-std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
-    std::vector<Value> values;
+void unpack(const Template &tmpl, std::string_view record, std::vector<Value> &values) {
+    values.clear();
     if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
         // a template read straight into values
         check_length(record, "a record string");
         values.reserve(steps.size());
         std::int16_t result = record::unpack_values(steps, record, values);
-        if (result != record::kOk) throw RecordError(result == record::kRecordShort ? std::int16_t{record::kWrongType} : result);
+        if (result != record::kOk) {
+            values.clear();
+            throw RecordError(result == record::kRecordShort ? std::int16_t{record::kWrongType} : result);
+        }
+        return;
+    }
+    values = unpack(tmpl, record);
+}
+
+std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
+    std::vector<Value> values;
+    if (!TemplateSteps::of(tmpl).empty()) {
+        unpack(tmpl, record, values);
         return values;
     }
 

@@ -94,7 +94,7 @@ std::vector<std::uint32_t> value_steps(std::string_view tmpl, const TemplateLayo
     return steps;
 }
 
-std::string pack_values(std::span<const std::uint32_t> steps, const std::vector<Value> &values) {
+void pack_values(std::span<const std::uint32_t> steps, const std::vector<Value> &values, std::string &out) {
     if (values.size() != steps.size())
         throw std::invalid_argument("tallow::pack: the template lays out " + std::to_string(steps.size()) +
                                     " values, " + std::to_string(values.size()) + " given");
@@ -123,7 +123,7 @@ std::string pack_values(std::span<const std::uint32_t> steps, const std::vector<
     if (size > kMaxRecordString) throw std::length_error("tallow::pack: a record string longer than 65535 bytes");
 
     // Second pass: the bytes, into a string of exactly that size.
-    std::string out(size, '\0');
+    out.resize(size);
     auto *at = reinterpret_cast<std::uint8_t *>(out.data());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Value &v = values[i];
@@ -144,7 +144,6 @@ std::string pack_values(std::span<const std::uint32_t> steps, const std::vector<
         }
         }
     }
-    return out;
 }
 
 std::int16_t unpack_values(std::span<const std::uint32_t> steps, std::string_view record, std::vector<Value> &out) {

@@ -36,8 +36,9 @@ std::vector<std::uint32_t> value_steps(std::string_view tmpl, const TemplateLayo
 // spaces). Throws what tallow::pack throws, in the order it checks: a count of values
 // other than the steps' (std::invalid_argument), then the first value of the wrong type
 // (RecordError), fixed string longer than its field or string longer than 65535 bytes,
-// then a record string longer than 65535 bytes.
-std::string pack_values(std::span<const std::uint32_t> steps, const std::vector<Value> &values);
+// then a record string longer than 65535 bytes. `out` is replaced by the record string
+// only once every check has passed.
+void pack_values(std::span<const std::uint32_t> steps, const std::vector<Value> &values, std::string &out);
 
 // Appends to `out` the values of `record` (at most 65535 bytes) by a template's steps, one
 // per step. The record may end where an entry ends (the values after it are zeros, fixed

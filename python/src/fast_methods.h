@@ -15,6 +15,9 @@ namespace py = pybind11;
 // has not run.
 template <class T>
 T &self_value(PyObject *self) {
+    auto *inst = reinterpret_cast<py::detail::instance *>(self);
+    if (inst->simple_layout && inst->simple_holder_constructed && inst->simple_value_holder[0] != nullptr)
+        return *static_cast<T *>(inst->simple_value_holder[0]);
     auto vh = reinterpret_cast<py::detail::instance *>(self)->get_value_and_holder();
     if (!vh.holder_constructed() || vh.value_ptr() == nullptr) throw py::type_error("the object is not initialised");
     return *static_cast<T *>(vh.value_ptr());

@@ -36,6 +36,32 @@ PyTemplate make_template(py::handle text) {
     return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind()};
 }
 
+// Storage kept between calls (the GIL is held), taken out while in use so that a call
+// made meanwhile (a value's __index__ may run any Python code) makes its own. Storage
+// grown beyond a typical record is not kept.
+template <class T>
+class Reused {
+public:
+    explicit Reused(T &kept) noexcept : kept_(kept), value(std::move(kept)) {}
+    ~Reused() {
+        if (value.capacity() <= 4096) {
+            value.clear();
+            kept_ = std::move(value);
+        }
+    }
+    Reused(const Reused &) = delete;
+    Reused &operator=(const Reused &) = delete;
+
+private:
+    T &kept_;
+
+public:
+    T value;
+};
+
+std::vector<tallow::Value> kept_values;
+std::string kept_record;
+
 // The record string of the `count` values from `values`, one per item.
 py::bytes pack(const PyTemplate &t, PyObject *const *values, std::size_t count) {
     const tallow::TemplateLayout &layout = t.tmpl->layout();
@@ -45,18 +71,19 @@ py::bytes pack(const PyTemplate &t, PyObject *const *values, std::size_t count) 
         throw py::value_error("pack(): the template has " + std::to_string(layout.items) + " items, " +
                               std::to_string(count) + " values given");
     }
-    std::vector<tallow::Value> converted;
-    converted.reserve(count);
+    Reused<std::vector<tallow::Value>> converted(kept_values);
+    converted.value.reserve(count);
     for (const tallow::LayoutEntry &entry : layout.entries) {
         const ItemType type{entry.type, entry.fixed, entry.width};
         for (int k = 0; k < entry.items; ++k) {
-            std::size_t i = converted.size();
-            converted.push_back(to_value(values[i], type, "pack", static_cast<int>(i + 1)));
+            std::size_t i = converted.value.size();
+            converted.value.push_back(to_value(values[i], type, "pack", static_cast<int>(i + 1)));
         }
     }
-    std::string record = tallow::pack(*t.tmpl, converted);
+    Reused<std::string> record(kept_record);
+    tallow::pack(*t.tmpl, converted.value, record.value);
     return py::reinterpret_steal<py::bytes>(
-        PyBytes_FromStringAndSize(record.data(), static_cast<Py_ssize_t>(record.size())));
+        PyBytes_FromStringAndSize(record.value.data(), static_cast<Py_ssize_t>(record.value.size())));
 }
 
 // Template.pack(*values), called straight from Python.
@@ -123,9 +150,11 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
 }  // namespace
 
 py::tuple unpack_record(const PyTemplate &t, std::string_view record) {
-    std::vector<tallow::Value> values = tallow::unpack(*t.tmpl, record);
-    py::tuple out(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) PyTuple_SET_ITEM(out.ptr(), i, from_value(values[i], t.kind).release().ptr());
+    Reused<std::vector<tallow::Value>> values(kept_values);
+    tallow::unpack(*t.tmpl, record, values.value);
+    py::tuple out(values.value.size());
+    for (std::size_t i = 0; i < values.value.size(); ++i)
+        PyTuple_SET_ITEM(out.ptr(), i, from_value(values.value[i], t.kind).release().ptr());
     return out;
 }
 

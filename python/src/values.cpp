@@ -179,6 +179,17 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
 }
 
 py::object from_value(const tallow::Value &value, Kind strings) {
+    // the numbers at once; a currency value and strings by the visitor below
+    PyObject *quick = nullptr;
+    switch (value.index()) {
+    case 0: quick = PyLong_FromLong(*std::get_if<0>(&value)); break;
+    case 1: quick = PyLong_FromLong(*std::get_if<1>(&value)); break;
+    case 2: quick = PyFloat_FromDouble(static_cast<double>(*std::get_if<2>(&value))); break;
+    case 3: quick = PyFloat_FromDouble(*std::get_if<3>(&value)); break;
+    default: break;
+    }
+    if (quick != nullptr) return py::reinterpret_steal<py::object>(quick);
+    if (value.index() < 4) throw py::error_already_set();
     struct Visitor {
         Kind strings;
         py::object operator()(std::int16_t v) const { return py::int_(v); }
