@@ -202,6 +202,12 @@ of the template's empty record string), stop ("end", "bad character" or
                  if (i < 0 || i >= items) throw py::index_error("layout index out of range");
                  return l.tmpl->layout().item(static_cast<int>(i + 1));
              })
+        .def("__iter__",
+             [](const Layout &l) {
+                 py::list items;
+                 for (int n = 1; n <= l.tmpl->layout().items; ++n) items.append(py::cast(l.tmpl->layout().item(n)));
+                 return py::iter(items);
+             })
         .def_property_readonly("host_record_size", [](const Layout &l) { return l.tmpl->layout().host_record_size; })
         .def_property_readonly("record_size", [](const Layout &l) { return l.tmpl->layout().record_size; })
         .def_property_readonly("stop", [](const Layout &l) { return stop_name(l.tmpl->layout().stop); })
@@ -274,6 +280,16 @@ record's offset in the stream.
 >>> t = tallow11.Template("%")
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
 [(1,), (2,)])")
+        // Templates are values: equal when their bytes are, and given in the same kind of
+        // text (a str template and a bytes one give back different kinds of strings).
+        .def("__eq__",
+             [](const PyTemplate &t, py::handle other) -> py::object {
+                 if (!py::isinstance<PyTemplate>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 const PyTemplate &o = other.cast<const PyTemplate &>();
+                 return py::bool_(t.kind == o.kind && t.tmpl->bytes() == o.tmpl->bytes());
+             })
+        .def("__hash__",
+             [](const PyTemplate &t) { return py::hash(py::bytes(std::string(t.tmpl->bytes()))); })
         .def("__repr__", [](const PyTemplate &t) {
             return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + ")";
         })

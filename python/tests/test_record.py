@@ -240,3 +240,23 @@ def test_templates_and_errors_pickle():
     assert t.unpack(t.pack(1, "a")) == (1, "a")
     e = pickle.loads(pickle.dumps(tallow11.RecordError(504, offset=10)))
     assert (e.code, str(e), e.offset) == (504, "string runs past the record", 10)
+
+
+def test_templates_are_equal_and_hash_alike_by_their_bytes():
+    a, b = tallow11.Template("%$*5$"), tallow11.Template("%$*5$")
+    assert a is not b and a == b and hash(a) == hash(b)
+    assert len({a, b, tallow11.Template("%$")}) == 2
+    assert {a: 1}[b] == 1
+    assert tallow11.Template(b"%$*5$") == tallow11.Template(b"%$*5$")
+    # different bytes, or a str and a bytes template (which give back different kinds)
+    assert a != tallow11.Template("%$*5&")
+    assert a != tallow11.Template(b"%$*5$")
+    assert a != "%$*5$" and not (a == b"%$*5$")
+    import pickle
+    assert pickle.loads(pickle.dumps(a)) == a
+
+
+def test_layout_iterates_over_every_item():
+    layout = tallow11.Template("R3A2%&").layout
+    assert [i.number for i in iter(layout)] == list(range(1, 8))
+    assert list(tallow11.Template("").layout) == []
