@@ -100,13 +100,11 @@ StringCodec StringCodec::named(const std::string &encoding, const std::string &e
     codec.encoding = codecs.attr("lookup")(encoding).attr("name").cast<std::string>();
     codecs.attr("lookup_error")(errors);
     codec.errors = errors;
+    codec.utf8_strict = codec.encoding == "utf-8" && codec.errors == "strict";
     return codec;
 }
 
-namespace {
-
-// Puts `what` before the reason of the UnicodeError being raised, then raises it on.
-[[noreturn]] void name_in_unicode_error(const std::string &what) {
+void raise_named_unicode_error(const std::string &what) {
     if (PyErr_ExceptionMatches(PyExc_UnicodeError)) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
@@ -122,30 +120,17 @@ namespace {
     throw py::error_already_set();
 }
 
-}  // namespace
-
-py::object StringCodec::decode(std::string_view bytes, const std::string &what) const {
-    PyObject *text = PyUnicode_Decode(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), encoding.c_str(),
-                                      errors.c_str());
-    if (text == nullptr) name_in_unicode_error(what);
-    return py::reinterpret_steal<py::object>(text);
-}
-
-std::string StringCodec::encode(py::handle obj, const std::string &what) const {
-    PyObject *bytes = PyUnicode_AsEncodedString(obj.ptr(), encoding.c_str(), errors.c_str());
-    if (bytes == nullptr) name_in_unicode_error(what);
-    py::object held = py::reinterpret_steal<py::object>(bytes);
-    if (!PyBytes_Check(bytes)) throw py::type_error(what + ": the codec " + encoding + " gives no bytes");
-    return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
-}
-
 std::string type_text(const ItemType &item) {
     if (item.fixed) return "$*" + std::to_string(item.width);
     return std::string(1, item.type);
 }
 
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
-                       const StringCodec &codec) {
+namespace {
+
+// The checked conversion, with its messages: every value that the quick one in to_value
+// does not take.
+tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char *function, int item_no,
+                               const StringCodec &codec) {
     switch (item.type) {
     case '%':
     case '&': {
@@ -175,7 +160,7 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     default: {
         std::string what = function + ("(): " + item_name(item_no, item));
         if (PyUnicode_Check(obj.ptr())) {
-            std::string bytes = codec.encode(obj, what);
+            std::string bytes = codec.encode(obj, [&] { return what; });
             if (bytes.size() > kMaxString) throw_too_long(what, bytes.size());
             return bytes;
         }
@@ -187,8 +172,61 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     }
 }
 
+}  // namespace
+
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
+                       const StringCodec &codec) {
+    // The common values are taken at once, with no message made; the rest, and every
+    // failure, go through the checked conversion.
+    PyObject *o = obj.ptr();
+    switch (item.type) {
+    case '%':
+    case '&':
+        if (PyLong_CheckExact(o)) {
+            int overflow = 0;
+            long v = PyLong_AsLongAndOverflow(o, &overflow);
+            if (overflow == 0 && item.type == '%' && v >= INT16_MIN && v <= INT16_MAX) return static_cast<std::int16_t>(v);
+            if (overflow == 0 && item.type == '&' && v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::int32_t>(v);
+        }
+        break;
+    case '!':
+        if (PyFloat_CheckExact(o)) {
+            double d = PyFloat_AS_DOUBLE(o);
+            if (!(std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127)) return static_cast<float>(d);
+        }
+        break;
+    case '#':
+        if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o);
+        break;
+    case '@': break;
+    default:
+        if (PyBytes_CheckExact(o) && PyBytes_GET_SIZE(o) <= static_cast<Py_ssize_t>(kMaxString))
+            return std::string(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
+        if (PyUnicode_CheckExact(o) && codec.utf8_strict) {
+            Py_ssize_t len = 0;
+            const char *utf8 = PyUnicode_AsUTF8AndSize(o, &len);
+            if (utf8 != nullptr && len <= static_cast<Py_ssize_t>(kMaxString))
+                return std::string(utf8, static_cast<std::size_t>(len));
+            PyErr_Clear();
+        }
+        break;
+    }
+    return to_value_checked(obj, item, function, item_no, codec);
+}
+
 py::object from_value(const tallow::Value &value, Kind strings, const StringCodec &codec, const char *function,
                       int item_no) {
+    // the numbers at once; a currency value and strings by the visitor below
+    PyObject *quick = nullptr;
+    switch (value.index()) {
+    case 0: quick = PyLong_FromLong(*std::get_if<0>(&value)); break;
+    case 1: quick = PyLong_FromLong(*std::get_if<1>(&value)); break;
+    case 2: quick = PyFloat_FromDouble(static_cast<double>(*std::get_if<2>(&value))); break;
+    case 3: quick = PyFloat_FromDouble(*std::get_if<3>(&value)); break;
+    default: break;
+    }
+    if (quick != nullptr) return py::reinterpret_steal<py::object>(quick);
+    if (value.index() < 4) throw py::error_already_set();
     struct Visitor {
         Kind strings;
         const StringCodec &codec;
@@ -210,7 +248,7 @@ py::object from_value(const tallow::Value &value, Kind strings, const StringCode
         }
         py::object operator()(const std::string &v) const {
             if (strings == Kind::Bytes) return py::bytes(v);
-            return codec.decode(v, std::string(function) + "(): item " + std::to_string(item_no));
+            return codec.decode(v, [&] { return std::string(function) + "(): item " + std::to_string(item_no); });
         }
     };
     return std::visit(Visitor{strings, codec, function, item_no}, value);

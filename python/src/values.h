@@ -14,19 +14,45 @@ namespace tallow::python {
 
 namespace py = pybind11;
 
+// Puts `what` before the reason of the UnicodeError being raised, then raises it on
+// (py::error_already_set).
+[[noreturn]] void raise_named_unicode_error(const std::string &what);
+
 // How the string items of a template's records become str and str values bytes: a codec
 // Python knows, by its name ("utf-8", "cp1252", "latin-1", ...), and its error handler.
 struct StringCodec {
     std::string encoding = "utf-8";  // the codec's own name, as codecs.lookup() gives it
     std::string errors = "strict";
+    bool utf8_strict = true;         // strict UTF-8, decoded and encoded without a look-up
 
     // The codec named `encoding` with `errors`: LookupError for a name Python does not
     // know, as codecs.lookup() and codecs.lookup_error() raise it.
     static StringCodec named(const std::string &encoding, const std::string &errors);
-    // `bytes` decoded; a UnicodeDecodeError names `what` ("unpack(): item 3 ($)").
-    py::object decode(std::string_view bytes, const std::string &what) const;
-    // The str `obj` encoded; a UnicodeEncodeError names `what`.
-    std::string encode(py::handle obj, const std::string &what) const;
+    // `bytes` decoded; a UnicodeDecodeError names what `name()` gives ("unpack(): item 3"),
+    // made only then.
+    template <class Name>
+    py::object decode(std::string_view bytes, Name name) const {
+        auto len = static_cast<Py_ssize_t>(bytes.size());
+        PyObject *text = utf8_strict ? PyUnicode_DecodeUTF8(bytes.data(), len, "strict")
+                                     : PyUnicode_Decode(bytes.data(), len, encoding.c_str(), errors.c_str());
+        if (text == nullptr) raise_named_unicode_error(name());
+        return py::reinterpret_steal<py::object>(text);
+    }
+    // The str `obj` encoded; a UnicodeEncodeError names what `name()` gives.
+    template <class Name>
+    std::string encode(py::handle obj, Name name) const {
+        if (utf8_strict) {
+            Py_ssize_t len = 0;
+            const char *utf8 = PyUnicode_AsUTF8AndSize(obj.ptr(), &len);
+            if (utf8 == nullptr) raise_named_unicode_error(name());
+            return std::string(utf8, static_cast<std::size_t>(len));
+        }
+        PyObject *bytes = PyUnicode_AsEncodedString(obj.ptr(), encoding.c_str(), errors.c_str());
+        if (bytes == nullptr) raise_named_unicode_error(name());
+        py::object held = py::reinterpret_steal<py::object>(bytes);
+        if (!PyBytes_Check(bytes)) throw py::type_error(name() + ": the codec " + encoding + " gives no bytes");
+        return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
+    }
 };
 
 // What one item holds, as the template gives it.
