@@ -226,18 +226,21 @@ def check_console_pages(pages, args, env):
 def check_python_page(page, args):
     if not page.exists():
         return [], 0
-    text = "".join(
-        "".join(line + "\n" for _, line in block.body)
-        for block in fenced_blocks(page) if block.info == "pycon")
-    if not text:
-        return [], 0
     sys.path.insert(0, str(Path(args.build) / "python"))
     os.chdir(args.source)
-    test = doctest.DocTestParser().get_doctest(text, {"__name__": "__doc__"}, page.name, str(page), 0)
-    out = []
+    globs = {"__name__": "__doc__"}
+    out, examples, failed = [], 0, 0
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
-    runner.run(test, out=out.append)
-    return ["".join(out)] if runner.failures else [], len(test.examples)
+    for block in fenced_blocks(page):
+        if block.info != "pycon":
+            continue
+        text = "".join(line + "\n" for _, line in block.body)
+        # each block in turn, on the names the earlier ones made; lines counted in the page
+        test = doctest.DocTestParser().get_doctest(text, globs, page.name, str(page), block.line)
+        examples += len(test.examples)
+        failed += runner.run(test, out=out.append, clear_globs=False).failed
+        globs = test.globs  # a DocTest works on a copy of the names it is given
+    return (["".join(out)] if failed else []), examples
 
 
 def main():
