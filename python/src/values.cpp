@@ -94,12 +94,43 @@ double to_double(py::handle obj, const std::string &what) {
 
 }  // namespace
 
+StringCodec StringCodec::named(const std::string &encoding, const std::string &errors) {
+    py::module_ codecs = py::module_::import("codecs");
+    StringCodec codec;
+    codec.encoding = codecs.attr("lookup")(encoding).attr("name").cast<std::string>();
+    codecs.attr("lookup_error")(errors);
+    codec.errors = errors;
+    codec.utf8_strict = codec.encoding == "utf-8" && codec.errors == "strict";
+    return codec;
+}
+
+void raise_named_unicode_error(const std::string &what) {
+    if (PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        py::object reason = py::reinterpret_steal<py::object>(PyObject_GetAttrString(value, "reason"));
+        if (reason) {
+            py::str named(what + ": " + py::str(reason).cast<std::string>());
+            PyObject_SetAttrString(value, "reason", named.ptr());
+        }
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+    }
+    throw py::error_already_set();
+}
+
 std::string type_text(const ItemType &item) {
     if (item.fixed) return "$*" + std::to_string(item.width);
     return std::string(1, item.type);
 }
 
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no) {
+namespace {
+
+// The checked conversion, with its messages: every value that the quick one in to_value
+// does not take.
+tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char *function, int item_no,
+                               const StringCodec &codec) {
     switch (item.type) {
     case '%':
     case '&': {
@@ -127,8 +158,13 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
         return tallow::Currency{decimal_ten_thousandths(obj, what)};
     }
     default: {
-        std::optional<TextArg> text = TextArg::from(obj);
         std::string what = function + ("(): " + item_name(item_no, item));
+        if (PyUnicode_Check(obj.ptr())) {
+            std::string bytes = codec.encode(obj, [&] { return what; });
+            if (bytes.size() > kMaxString) throw_too_long(what, bytes.size());
+            return bytes;
+        }
+        std::optional<TextArg> text = TextArg::from(obj);
         if (!text) wrong_type(obj, what, "str or bytes");
         if (text->view().size() > kMaxString) throw_too_long(what, text->view().size());
         return std::string(text->view());
@@ -136,9 +172,66 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     }
 }
 
-py::object from_value(const tallow::Value &value, Kind strings) {
+}  // namespace
+
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
+                       const StringCodec &codec) {
+    // The common values are taken at once, with no message made; the rest, and every
+    // failure, go through the checked conversion.
+    PyObject *o = obj.ptr();
+    switch (item.type) {
+    case '%':
+    case '&':
+        if (PyLong_CheckExact(o)) {
+            int overflow = 0;
+            long v = PyLong_AsLongAndOverflow(o, &overflow);
+            if (overflow == 0 && item.type == '%' && v >= INT16_MIN && v <= INT16_MAX) return static_cast<std::int16_t>(v);
+            if (overflow == 0 && item.type == '&' && v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::int32_t>(v);
+        }
+        break;
+    case '!':
+        if (PyFloat_CheckExact(o)) {
+            double d = PyFloat_AS_DOUBLE(o);
+            if (!(std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127)) return static_cast<float>(d);
+        }
+        break;
+    case '#':
+        if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o);
+        break;
+    case '@': break;
+    default:
+        if (PyBytes_CheckExact(o) && PyBytes_GET_SIZE(o) <= static_cast<Py_ssize_t>(kMaxString))
+            return std::string(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
+        if (PyUnicode_CheckExact(o) && codec.utf8_strict) {
+            Py_ssize_t len = 0;
+            const char *utf8 = PyUnicode_AsUTF8AndSize(o, &len);
+            if (utf8 != nullptr && len <= static_cast<Py_ssize_t>(kMaxString))
+                return std::string(utf8, static_cast<std::size_t>(len));
+            PyErr_Clear();
+        }
+        break;
+    }
+    return to_value_checked(obj, item, function, item_no, codec);
+}
+
+py::object from_value(const tallow::Value &value, Kind strings, const StringCodec &codec, const char *function,
+                      int item_no) {
+    // the numbers at once; a currency value and strings by the visitor below
+    PyObject *quick = nullptr;
+    switch (value.index()) {
+    case 0: quick = PyLong_FromLong(*std::get_if<0>(&value)); break;
+    case 1: quick = PyLong_FromLong(*std::get_if<1>(&value)); break;
+    case 2: quick = PyFloat_FromDouble(static_cast<double>(*std::get_if<2>(&value))); break;
+    case 3: quick = PyFloat_FromDouble(*std::get_if<3>(&value)); break;
+    default: break;
+    }
+    if (quick != nullptr) return py::reinterpret_steal<py::object>(quick);
+    if (value.index() < 4) throw py::error_already_set();
     struct Visitor {
         Kind strings;
+        const StringCodec &codec;
+        const char *function;
+        int item_no;
         py::object operator()(std::int16_t v) const { return py::int_(v); }
         py::object operator()(std::int32_t v) const { return py::int_(v); }
         py::object operator()(float v) const { return py::float_(static_cast<double>(v)); }
@@ -153,9 +246,12 @@ py::object from_value(const tallow::Value &value, Kind strings) {
                                std::string(4 - places.size(), '0') + places;
             return decimal_class()(text);
         }
-        py::object operator()(const std::string &v) const { return make_text(strings, v); }
+        py::object operator()(const std::string &v) const {
+            if (strings == Kind::Bytes) return py::bytes(v);
+            return codec.decode(v, [&] { return std::string(function) + "(): item " + std::to_string(item_no); });
+        }
     };
-    return std::visit(Visitor{strings}, value);
+    return std::visit(Visitor{strings, codec, function, item_no}, value);
 }
 
 }  // namespace tallow::python

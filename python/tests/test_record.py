@@ -157,8 +157,9 @@ def test_a_record_of_every_type():
 def test_strings_come_back_in_the_template_kind():
     record = tallow11.Template("$").pack(b"\xff")
     assert tallow11.Template(b"$").unpack(record) == (b"\xff",)
-    assert tallow11.Template("$").unpack(record) == ("\udcff",)
-    assert tallow11.Template("$").pack("\udcff") == record
+    escaping = tallow11.Template("$", errors="surrogateescape")
+    assert escaping.unpack(record) == ("\udcff",)
+    assert escaping.pack("\udcff") == record
 
 
 def test_a_slot_takes_its_strings_one_per_item():
@@ -203,6 +204,30 @@ def test_get_and_set_of_a_missing_item_are_index_errors():
         t.set(b"", 3, 1)
     with pytest.raises(IndexError):
         t.get(b"\x01\x00", 2)  # the record ends before it
+
+
+def test_pack_and_unpack_call_forms():
+    t = tallow11.Template("%&!#$")
+    values = (1, -2, 0.5, 2.25, "x")
+    rec = t.pack(*values)
+    assert t.unpack(rec) == t.unpack(record=rec) == t.unpack(bytearray(rec)) == t.unpack(memoryview(rec)) == values
+    # values of subclasses, and ints for reals, take the checked conversion and agree
+    assert t.pack(True, 2**31 - 1, 1, 2, b"x") == t.pack(1, 2**31 - 1, 1.0, 2.0, "x")
+
+    class Sub(tallow11.Template):
+        pass
+
+    assert Sub("%").unpack(Sub("%").pack(7)) == (7,)
+    for call in (lambda: t.unpack(), lambda: t.unpack(rec, rec), lambda: t.unpack(data=rec),
+                 lambda: t.unpack(rec, record=rec), lambda: t.pack(*values[:4], x="x"),
+                 lambda: tallow11.Template.__new__(tallow11.Template).pack(1),
+                 lambda: tallow11.Template.__new__(tallow11.Template).unpack(b"")):
+        with pytest.raises(TypeError):
+            call()
+    with pytest.raises(OverflowError, match="item 2"):
+        t.pack(1, 2**31, 0.5, 2.25, "x")
+    with pytest.raises(OverflowError, match="single"):
+        tallow11.Template("!").pack(1e39)
 
 
 def test_records_must_be_bytes():
