@@ -75,7 +75,10 @@ nlohmann::json json_value(const ItemType &type, std::string_view bytes) {
     case '%': return value_of<std::int16_t>(bytes);
     case '&': return value_of<std::int32_t>(bytes);
     case '!': return json_real(value_of<float>(bytes), format_single(value_of<float>(bytes)));
-    case '#': return json_real(value_of<double>(bytes), format_double(value_of<double>(bytes)));
+    case '#': {  // a finite double is itself the value its shortest text reads back as
+        double value = value_of<double>(bytes);
+        return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(format_double(value));
+    }
     case '@': return format_currency(value_of<std::int64_t>(bytes));
     default: return std::string(bytes);
     }
