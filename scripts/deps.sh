@@ -5,7 +5,9 @@
 # TALLOW_DEPS names the groups to check (default "build tool tests sql python"): build
 # (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
 # docs (the API reference and the man page check), sql (the SQLite extension and its
-# tests), python (the Python package, its tests, the Dask example and the venv install).
+# tests), python (the Python package, its tests, the Dask example and the venv install),
+# web (the WebAssembly build of the page, node for its module tests, Chromium and
+# Selenium for the page's tests; not checked unless named).
 set -euo pipefail
 
 declare -A groups=(
@@ -14,6 +16,7 @@ declare -A groups=(
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
+  [web]="emscripten nodejs node-acorn chromium chromium-driver python3-selenium"
   [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
 )
 needed=()

@@ -146,11 +146,13 @@ Edit set_value(std::string_view tmpl, std::string_view record, int item_no, std:
             item_no < 1 ? std::nullopt : cli::item_type(scan, static_cast<std::uint32_t>(item_no));
         if (!type) cli::usage_error("the template has no item " + std::to_string(item_no));
         std::string value_text;
+        std::string as_array = "[" + std::string(text) + "]";
         try {
-            value_text = cli::json_row("[" + std::string(text) + "]", {*type}).front();
+            // text that is no JSON value at all is the value as `record set` reads it
+            value_text = nlohmann::json::accept(as_array) ? cli::json_row(as_array, {*type}).front() : std::string(text);
         } catch (cli::Failure &f) {
             if (!type->numeric()) {
-                value_text = text;  // a string item takes text that is no JSON string as it is
+                value_text = text;  // a string item takes JSON that is no string as its text
             } else {
                 if (f.message.starts_with("item 1 ")) f.message.replace(0, 6, "item " + std::to_string(item_no));
                 throw;

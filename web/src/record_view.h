@@ -41,9 +41,10 @@ Decoded decode_file(std::string_view tmpl, std::string_view bytes, FileKind kind
 std::string item_spans(std::string_view tmpl, std::string_view record);
 
 // Item `item_no` of `record` set to the value written in `text`: a JSON value as `tallow
-// record pack --jsonl` reads it for the item's type, or for a string item any text that
-// is not JSON, taken as it is. The store is SS_STOREITEM's through set_item, as `tallow
-// record set` makes it.
+// record pack --jsonl` reads it for the item's type (a string item also takes other JSON
+// as its text), or text that is no JSON value as `tallow record set` reads its VALUE
+// (nan, or a string without quotes). The store is SS_STOREITEM's through set_item, as
+// `tallow record set` makes it.
 struct Edit {
     bool ok = false;
     std::string record;   // the new record string
