@@ -168,27 +168,31 @@ function select(td, focus = true) {
 function showHex(bytes, base, from, to) {
   const pre = $('hex');
   pre.replaceChildren();
-  let mark = null;
   for (let at = 0; at < bytes.length; at += 16) {
     pre.append(String(base + at).padStart(6, ' ') + '  ');
-    let ascii = '';
-    for (let i = at; i < Math.min(at + 16, bytes.length); i++) {
-      const pos = base + i, inside = pos >= from && pos < to;
-      const text = hexByte(bytes[i]) + (i + 1 < Math.min(at + 16, bytes.length) ? ' ' : '');
-      if (inside) {
-        if (!mark || mark.parentNode !== pre || i === at) {
+    const end = Math.min(at + 16, bytes.length);
+    let ascii = '', mark = null;
+    for (let i = at; i < end; i++) {
+      const inside = (k) => base + k >= from && base + k < to;
+      if (inside(i)) {
+        if (!mark) {
           mark = document.createElement('mark');
           pre.append(mark);
         }
-        mark.append(text);
+        mark.append(hexByte(bytes[i]));
       } else {
-        mark = null;
-        pre.append(text);
+        pre.append(hexByte(bytes[i]));
+      }
+      if (i + 1 < end) {
+        if (inside(i) && inside(i + 1)) mark.append(' ');
+        else {
+          mark = null;
+          pre.append(' ');
+        }
       }
       ascii += bytes[i] >= 0x20 && bytes[i] < 0x7f ? String.fromCharCode(bytes[i]) : '.';
     }
-    mark = null;
-    pre.append(' '.repeat(3 * (16 - Math.min(16, bytes.length - at)) + 1) + ' ' + ascii + '\n');
+    pre.append(' '.repeat(3 * (16 - (end - at)) + 1) + ' ' + ascii + '\n');
   }
 }
 
