@@ -2,25 +2,27 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests sql python"): build
-# (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
-# docs (the API reference and the man page check), sql (the SQLite extension and its
-# tests), python (the Python package, its tests, the Dask example and the venv install),
-# web (the WebAssembly build of the page, node for its module tests, Chromium and
-# Selenium for the page's tests; not checked unless named).
+# TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"):
+# build (compiler, CMake, Ninja, utf8proc), tool (the tallow tool's libraries), tests
+# (tests and benchmarks), docs (the API reference and the man page check), sql (the
+# SQLite extension and its tests), python (the Python package, its tests, the Dask example
+# and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark),
+# web (the WebAssembly build of the page, node for its module tests, Chromium and Selenium
+# for the page's tests; checked only when named).
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake g++ ninja-build"
+  [build]="cmake g++ ninja-build libutf8proc-dev"
   [tool]="libcli11-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
+  [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
   [web]="emscripten nodejs node-acorn chromium chromium-driver python3-selenium"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-mypy"
 )
 needed=()
-for group in ${TALLOW_DEPS:-build tool tests sql python}; do
+for group in ${TALLOW_DEPS:-build tool tests sql python postgres}; do
   [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
   read -ra packages <<<"${groups[$group]}"
   needed+=("${packages[@]}")

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -147,6 +148,93 @@ private:
     bool valid_;
 };
 
+// ---- UTF-8 characters ----------------------------------------------------------------
+
+/// The string utilities on UTF-8 characters (code points) instead of bytes: the same
+/// functions under the same names, for text whose characters are Unicode's.
+///
+/// Every string argument must be valid UTF-8 (no overlong form, no surrogate, nothing above
+/// U+10FFFF, no sequence cut short), else the function throws InvalidUtf8, a
+/// std::invalid_argument naming the argument and the byte offset of the first invalid
+/// sequence; every result is valid UTF-8. Widths, positions and sets count characters.
+/// Text of ASCII characters alone gives exactly what the byte function in namespace tallow
+/// gives. The length rules of the byte functions hold for bytes: an argument or a result
+/// longer than 65535 bytes throws std::length_error.
+///
+/// Upper and lower case follow Unicode's simple case mappings (one character to one
+/// character), letters and separators Unicode's general categories, through utf8proc.
+///
+/// Reading and editing fields needs no second version: field, count_fields,
+/// count_delimiters, find_field, put_field, insert_field, remove_field and
+/// replace_delimiters give the right fields of UTF-8 text as they are, because a valid
+/// UTF-8 delimiter never matches inside a character. Only the functions that take or give
+/// a position, find_delimiter and tell_field, have a character version here.
+namespace utf8 {
+
+/// A string argument that is not valid UTF-8.
+class TALLOW_API InvalidUtf8 : public std::invalid_argument {
+public:
+    /// The error for `argument` of `function`, whose first invalid sequence begins at byte
+    /// `offset` (from 0); what() names all three.
+    InvalidUtf8(const char *function, const char *argument, std::size_t offset);
+    /// The byte offset (from 0) of the first byte of the first invalid sequence.
+    std::size_t offset() const noexcept { return offset_; }
+    /// The name of the argument, as the function's declaration here spells it ("s", "set").
+    const char *argument() const noexcept { return argument_; }
+
+private:
+    std::size_t offset_;
+    const char *argument_;
+};
+
+/// The byte offset (from 0) of the first byte of the first sequence in `s` that is not
+/// valid UTF-8; std::string_view::npos when all of `s` is valid.
+TALLOW_API std::size_t find_invalid(std::string_view s) noexcept;
+/// True when all of `s` is valid UTF-8.
+inline bool is_valid(std::string_view s) noexcept { return find_invalid(s) == std::string_view::npos; }
+/// The number of characters (code points) in `s`; InvalidUtf8 when `s` is not valid.
+TALLOW_API std::size_t length(std::string_view s);
+
+/// Spaces (U+0020 only, as the byte rule) removed at both ends, inner runs reduced to one.
+TALLOW_API std::string trim(std::string_view s);
+/// The first letter of each word in title case (upper case but for a few digraphs such
+/// as U+01C6, which becomes U+01C5), every other letter in lower case. Letters are the
+/// characters of categories L*; words are separated by the eight ASCII separators of the
+/// byte rule (space . , ; / tab LF CR) and by the characters of categories Zs, Zl and Zp
+/// (U+00A0, U+3000, ...). Digits, marks, punctuation and symbols leave the word as it
+/// is: a combining accent stays with its letter.
+TALLOW_API std::string proper(std::string_view s);
+/// The characters in reverse order, each keeping its bytes.
+TALLOW_API std::string reverse(std::string_view s);
+/// `s` set at the left, right or centre of a field of |width| characters, filled with the
+/// first character of `fill` (a space when `fill` is empty); a longer text is cut to
+/// |width| characters (its end, or its start with rjustify). Centring gives the left side
+/// the smaller half of the spare room.
+///@{
+TALLOW_API std::string ljustify(std::string_view s, int width, std::string_view fill = " ");
+TALLOW_API std::string rjustify(std::string_view s, int width, std::string_view fill = " ");
+TALLOW_API std::string cjustify(std::string_view s, int width, std::string_view fill = " ");
+///@}
+/// The characters of `s` that are not in `set` / that are in `set`, `set` read as a set
+/// of characters.
+///@{
+TALLOW_API std::string strip_out(std::string_view s, std::string_view set);
+TALLOW_API std::string leave_only(std::string_view s, std::string_view set);
+///@}
+/// Each character of `s` found in `from_set` replaced by the character at the same
+/// position of `to_set` (first occurrence wins; a replaced character is not looked up
+/// again). std::invalid_argument when the sets differ in length in characters.
+TALLOW_API std::string translate(std::string_view s, std::string_view from_set, std::string_view to_set);
+/// The position, in characters from 1, of the first character of occurrence
+/// `occurrence_no` of `delimiter`; 0 when there is none (as tallow::find_delimiter).
+TALLOW_API long find_delimiter(std::string_view source, std::string_view delimiter, int occurrence_no);
+/// The field holding the character at `position` (in characters from 1); minus the
+/// field's number when the character belongs to the delimiter that ends it; 0 outside the
+/// string (as tallow::tell_field).
+TALLOW_API int tell_field(std::string_view source, std::string_view delimiter, long position);
+
+}  // namespace utf8
+
 // ---- Record strings (SS_) ------------------------------------------------------------
 
 /// A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the
@@ -155,11 +243,18 @@ class TALLOW_API RecordError : public std::runtime_error {
 public:
     /// The error for result code `code`, with its meaning as what().
     explicit RecordError(int code);
+    /// The error for result code `code` met by the record at byte `offset` of a stream of
+    /// records; what() is "record at offset N: " and the code's meaning.
+    RecordError(int code, std::size_t offset);
     /// The result code (a ::TallowResult other than ::TALLOW_OK).
     int code() const noexcept { return code_; }
+    /// The offset in its stream of the record that failed (of its length word); none for
+    /// an error that no record of a stream caused.
+    std::optional<std::size_t> offset() const noexcept { return offset_; }
 
 private:
     int code_;
+    std::optional<std::size_t> offset_;
 };
 
 /// A currency value: a 64-bit count of ten-thousandths (12.3456 is 123456).
@@ -258,8 +353,10 @@ public:
     const TemplateLayout &layout() const noexcept { return layout_; }
 
 private:
+    friend struct TemplateSteps;
     std::string bytes_;
     TemplateLayout layout_;
+    std::vector<std::uint32_t> steps_;  // one per value, when pack and unpack can read them alone
 };
 
 /// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
@@ -285,6 +382,13 @@ TALLOW_API std::string pack(const Template &tmpl, const std::vector<Value> &valu
 /// a fixed string, TALLOW_LENGTH_WORD_MISSING, TALLOW_STRING_PAST_END, TALLOW_BAD_TEMPLATE);
 /// template bytes behind the point where the record's bytes run out are not examined.
 TALLOW_API std::vector<Value> unpack(const Template &tmpl, std::string_view record);
+
+/// pack into `record`, reusing its storage: for a caller that packs many records. On an
+/// exception `record` is left as it was.
+TALLOW_API void pack(const Template &tmpl, const std::vector<Value> &values, std::string &record);
+/// unpack into `values`, replacing what it held and reusing its storage: for a caller that
+/// unpacks many records. On an exception `values` is left empty.
+TALLOW_API void unpack(const Template &tmpl, std::string_view record, std::vector<Value> &values);
 /// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
 /// std::out_of_range when the walk does not reach the item (a number below 1 or past the
 /// items, the record or the template ending first, a bad character in the template);
@@ -301,6 +405,60 @@ TALLOW_API Value get_item(const Template &tmpl, std::string_view record, int ite
 /// walk does not reach the item (SS_STOREITEM returns 0 having stored nothing), this is
 /// std::out_of_range, as for get_item.
 TALLOW_API void set_item(const Template &tmpl, std::string &record, int item_no, const Value &value);
+
+// ---- Streams of records as columns ---------------------------------------------------
+
+/// The values of one item over the records of a stream, as one column. Only the array of
+/// the item's type is used: `int16s` for '%', `int32s` for '&', `floats` for '!',
+/// `doubles` for '#', `currency` (ten-thousandths, as Currency holds them) for '@'; a
+/// string item ('$' or "$*n") has `offsets` (records + 1 of them, from 0, Arrow style:
+/// value i is bytes [offsets[i], offsets[i + 1]) of `bytes`) and `bytes`.
+struct RecordColumn {
+    char type = '%';                    ///< '%', '&', '!', '#', '@' or '$'
+    bool fixed = false;                 ///< a "$*n" string
+    int width = 0;                      ///< n of "$*n"; 0 otherwise
+    std::vector<std::int16_t> int16s;   ///< '%' values, one a record
+    std::vector<std::int32_t> int32s;   ///< '&' values
+    std::vector<float> floats;          ///< '!' values
+    std::vector<double> doubles;        ///< '#' values
+    std::vector<std::int64_t> currency; ///< '@' values, in ten-thousandths
+    std::vector<std::int32_t> offsets;  ///< strings: where each value starts in `bytes`, and the end
+    std::string bytes;                  ///< strings: the values' bytes, back to back
+    /// 1 where the record reaches the item, 0 where it ends before it (the value is then
+    /// what unpack gives for an item not reached: 0, n zero bytes for "$*n", empty for
+    /// '$'). Empty when every record reaches the item.
+    std::vector<std::uint8_t> valid;
+};
+
+/// A stream of records as columns: the number of records and one column per value that
+/// unpack gives for a record, in the same order (one per item; a slot "A3$" gives three).
+struct RecordColumns {
+    std::size_t records = 0;            ///< records in the stream
+    std::vector<RecordColumn> columns;  ///< one per item, in template order
+};
+
+/// The records of `stream`, each a 16-bit little-endian length and that many bytes (the
+/// files of records that the tool writes), unpacked by `tmpl` as unpack unpacks each one,
+/// into columns: column k, record i holds value k of unpack(tmpl, record i). One pass over
+/// the stream; no allocation per value. RecordError(TALLOW_BAD_TEMPLATE) without an
+/// offset for a template that pack and unpack refuse whatever the record (empty, or over
+/// 255 bytes); RecordError with the record's offset for a record that unpack refuses
+/// (its code) and for a stream that ends inside a length word or a record
+/// (TALLOW_RECORD_SHORT); std::length_error when a string column would hold 2 GiB or
+/// more (its offsets are 32-bit). Nothing is kept on an error.
+TALLOW_API RecordColumns unpack_columns(const Template &tmpl, std::string_view stream);
+
+/// The stream of records that pack makes of each row of `columns`, each record after its
+/// length word: what unpack_columns reads back. A record ends before the first entry
+/// (a type code with its prefixes) whose items it does not reach (`valid` 0); the items of
+/// one entry are reached together, and an item after one not reached is never reached
+/// (std::invalid_argument otherwise). RecordError as pack gives it for the template
+/// (TALLOW_BAD_TEMPLATE) and for a column of another type than its item
+/// (TALLOW_WRONG_TYPE); std::invalid_argument for a wrong number of columns, arrays of
+/// another length than `records`, offsets out of order or past `bytes`, a fixed string
+/// longer than its width; std::length_error for a string or a record longer than 65535
+/// bytes. Fixed strings are stored, as pack stores them, without trailing spaces.
+TALLOW_API std::string pack_columns(const Template &tmpl, const RecordColumns &columns);
 
 // ---- Host strings --------------------------------------------------------------------
 
