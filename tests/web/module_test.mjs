@@ -7,10 +7,10 @@ import { createRequire } from 'node:module';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 
-const site = process.env.TALLOW_WEB_SITE;
-const cli = process.env.TALLOW_CLI;
+const site = resolve(process.env.TALLOW_WEB_SITE ?? 'build/web');
+const cli = resolve(process.env.TALLOW_CLI ?? 'build/cli/tallow');
 const require = createRequire(import.meta.url);
 const tallow = await require(join(site, 'tallow11.js'))();
 const work = mkdtempSync(join(tmpdir(), 'tallow-web-'));
