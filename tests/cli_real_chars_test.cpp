@@ -51,15 +51,26 @@ std::vector<Real> hard_values(std::size_t random_count) {
         Real v = std::bit_cast<Real>(static_cast<Bits>(random()));
         if (std::isfinite(v)) values.push_back(v);
     }
+    // and the magnitudes of everyday data, spread evenly over their exponents
+    std::uniform_real_distribution<double> exponent(-14, 14);
+    for (std::size_t i = 0; i < random_count; ++i) values.push_back(static_cast<Real>(std::pow(10.0, exponent(random))));
     return values;
 }
 
 TEST(RealChars, ShortestTextIsTheStandardLibrarys) {
     for (float v : hard_values<float, std::uint32_t>(200000)) ASSERT_EQ(portable_text(v), std_text(v)) << std::bit_cast<std::uint32_t>(v);
-    for (double v : hard_values<double, std::uint64_t>(200000)) ASSERT_EQ(portable_text(v), std_text(v)) << std::bit_cast<std::uint64_t>(v);
+    for (double v : hard_values<double, std::uint64_t>(100000)) ASSERT_EQ(portable_text(v), std_text(v)) << std::bit_cast<std::uint64_t>(v);
     for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(portable_text(v), std_text(v));
+}
+
+TEST(RealChars, ShortestFloatAsDoubleIsItsTextReadBack) {
+    for (float v : hard_values<float, std::uint32_t>(300000)) {
+        double expected = std::strtod(std_text(v).c_str(), nullptr);
+        double got = portable::shortest_as_double(v);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << std_text(v);
+    }
 }
 
 TEST(RealChars, ShortBufferIsRefused) {
