@@ -134,7 +134,9 @@ function valueOf(type) {
     const width = Number(type.slice(2));
     return pick(['', 'a', 'hello world', 'Zürich', '  x  '].filter((v) => enc.encode(v).length <= width).concat(['']));
   }
-  default: return pick(['', 'alpha', 'a,b', 'Zürich', 'tab\there', { hex: 'ff00fe' }, '"quoted"', 'x'.repeat(int(0, 300))]);
+  default: return pick(['', 'alpha', 'a,b', 'Zürich', 'tab\there', '"quoted" \\ back', 'x'.repeat(int(0, 300)), '\u0001\u001f\b\f\r\n\u007f',
+                        '€ 😀', ...['ff00fe', 'c080', 'c1bf', 'eda080', 'edbfbf', 'ed9fbf', 'f4908080', 'f48fbfbf', 'e282', 'e282ac',
+                                    'f09f9880', 'f0808080', 'e08080', 'e0a080', 'f5', '80', 'c3', '7f01'].map((hex) => ({ hex }))]);
   }
 }
 

@@ -31,6 +31,19 @@ val bytes_of(std::string_view bytes) {
 
 val error_of(const std::string &message) { return val::global("Error").new_(message); }
 
+// The bytes of a Uint8Array, copied in one step (large files: no byte-by-byte loop).
+std::string bytes_from(const val &array) {
+    std::string bytes(array["length"].as<std::size_t>(), '\0');
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char *>(bytes.data()))).call<void>("set", array);
+    return bytes;
+}
+
+// UTF-8 bytes as a JavaScript string, decoded in one step.
+val text_of(std::string_view utf8) {
+    static val decoder = val::global("TextDecoder").new_();
+    return decoder.call<val>("decode", emscripten::typed_memory_view(utf8.size(), reinterpret_cast<const unsigned char *>(utf8.data())));
+}
+
 // Runs `f`, giving its result, or an Error with the message of what it threw.
 template <typename F>
 val guarded(F &&f) {
@@ -123,15 +136,16 @@ val describe_template(Bytes t, int limit) {
 
 // ---- records ------------------------------------------------------------------------
 // decode_file (record_view.h): {stream, records, damaged, lines, error}; kind is "auto",
-// "single" or "stream".
-val decode(Bytes t, Bytes bytes, const std::string &kind) {
+// "single" or "stream"; the file a Uint8Array.
+val decode(Bytes t, const val &file, const std::string &kind) {
     return guarded([&] {
+        std::string bytes = bytes_from(file);
         Decoded d = decode_file(t, bytes, kind == "single" ? FileKind::Single : kind == "stream" ? FileKind::Stream : FileKind::Auto);
         val out = val::object();
         out.set("stream", d.stream);
         out.set("records", static_cast<double>(d.records));
         out.set("damaged", static_cast<double>(d.damaged));
-        out.set("lines", d.lines);
+        out.set("lines", text_of(d.lines));
         out.set("error", d.error);
         return out;
     });

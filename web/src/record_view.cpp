@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/escapes.h"
 #include "cli/failure.h"
 #include "cli/records/item_value.h"
 #include "cli/records/record_layout.h"
 #include "cli/records/record_rows.h"
 #include "record/kernels/result_codes.h"
+#include "web/src/json_text.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::web {
@@ -56,7 +58,7 @@ Fit add_record(const cli::RecordCodec &codec, std::string_view record, std::size
     lines += kField;
     for (std::size_t i = 0; i < u.values.size(); ++i) {
         if (i > 0) lines += kValue;
-        lines += cli::json_row_value(codec.type_of(i), u.values[i]).dump();
+        append_json(codec.type_of(i), u.values[i], lines);
     }
     lines += '\n';
     return warning.empty() ? Fit::Exact : Fit::Warning;
