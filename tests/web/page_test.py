@@ -274,6 +274,7 @@ class Page(unittest.TestCase):
         stream = tallow("record", "pack", "-t", tmpl, "--rows", "-d", ",",
                         input=b"2,Mars,12.5\n95,Io,-3.25\n146,Titan,0\n").stdout
         self.type_into("template", tmpl)
+        self.type_into("record-hex", "")
         self.open_file(self.write("planets.bin", stream))
         self.js("document.querySelector('#records tbody td[data-item=\"2\"]').click()")
         self.js("window.scrollTo(0, 0)")
