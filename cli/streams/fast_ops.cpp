@@ -12,6 +12,12 @@
 #include "fields/kernels/line_fields.h"
 #include "tallow11/tallow11.hpp"
 
+// The page's WebAssembly build of these operations has no character kernels (they need
+// utf8proc): -u is the tool's alone.
+#if !defined(__EMSCRIPTEN__)
+#define TALLOW_CLI_CHARACTERS 1
+#endif
+
 namespace tallow::cli {
 namespace {
 
@@ -38,10 +44,12 @@ public:
 
     void apply(std::string_view s, OutBytes &out) const {
         const int width = static_cast<int>(job_.number);
+#ifdef TALLOW_CLI_CHARACTERS
         if (job_.utf8) {
             apply_chars(s, width, out);
             return;
         }
+#endif
         switch (job_.kind) {
         case StreamKind::Trim: out.append(tallow::trim(s)); break;
         case StreamKind::Proper: out.append(tallow::proper(s)); break;
@@ -57,6 +65,7 @@ public:
     }
 
 private:
+#ifdef TALLOW_CLI_CHARACTERS
     void apply_chars(std::string_view s, int width, OutBytes &out) const {
         namespace u = tallow::utf8;
         switch (job_.kind) {
@@ -72,6 +81,7 @@ private:
         default: break;
         }
     }
+#endif
 
     StreamJob job_;
     std::optional<tallow::CharFilter> filter_;
@@ -268,6 +278,7 @@ public:
             switch (job_.kind) {
             case StreamKind::Count: out.append_number(tallow::count_fields(line, d)); break;
             case StreamKind::Dlms: out.append_number(tallow::count_delimiters(line, d)); break;
+#ifdef TALLOW_CLI_CHARACTERS
             case StreamKind::FindDlm:
                 out.append_number(job_.utf8 ? tallow::utf8::find_delimiter(line, d, n) : tallow::find_delimiter(line, d, n));
                 break;
@@ -275,6 +286,10 @@ public:
                 out.append_number(job_.utf8 ? tallow::utf8::tell_field(line, d, job_.number)
                                             : tallow::tell_field(line, d, job_.number));
                 break;
+#else
+            case StreamKind::FindDlm: out.append_number(tallow::find_delimiter(line, d, n)); break;
+            case StreamKind::Tell: out.append_number(tallow::tell_field(line, d, job_.number)); break;
+#endif
             case StreamKind::Find: out.append_number(tallow::find_field(line, d, n, job_.text, job_.mode)); break;
             case StreamKind::Put: out.append(tallow::put_field(line, d, n, job_.text)); break;
             case StreamKind::Insert: out.append(tallow::insert_field(line, d, n, job_.text)); break;
@@ -292,6 +307,7 @@ private:
     StreamJob job_;
 };
 
+#ifdef TALLOW_CLI_CHARACTERS
 // An operation on UTF-8 characters (-u): each line is checked first; one that is not valid
 // UTF-8 is written unchanged and the offset of its first bad byte kept for the report,
 // any other goes to the operation within. A result longer than 65535 bytes (a field of
@@ -319,15 +335,18 @@ private:
     std::unique_ptr<LineOp> inner_;
     std::size_t bad_ = std::string_view::npos;
 };
+#endif
 
 }  // namespace
 
 std::unique_ptr<LineOp> make_fast_op(const StreamJob &job) {
+#ifdef TALLOW_CLI_CHARACTERS
     if (job.utf8) {
         if (job.columns) return std::make_unique<Utf8Lines>(std::make_unique<Columns>(job));
         if (is_text(job.kind)) return std::make_unique<Utf8Lines>(std::make_unique<WholeText>(job));
         return std::make_unique<Utf8Lines>(std::make_unique<FieldWork>(job));
     }
+#endif
     if (job.kind == StreamKind::Get) {
         if (job.fields.single() > 0 && job.delimiter.size() == 1 && job.delimiter != "\n" && !job.csv)
             return std::make_unique<GetOfLines>(job);
