@@ -238,6 +238,8 @@ py::dict unpack_columns(const PyTemplate &t, py::handle data, py::handle names, 
         } catch (const tallow::RecordError &e) {
             if (e.offset()) raise_record_error(e.code(), e.what(), *e.offset());
             throw;
+        } catch (const std::length_error &e) {
+            throw py::value_error(std::string(e.what()) + "; read the stream in parts (tallow11.dask.read_records)");
         }
     }
     if (!mapped.is_none()) mapped.attr("close")();
