@@ -265,3 +265,16 @@ print("ok")
 """
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert done.stdout.strip() == "ok", done.stderr
+
+
+def test_string_columns_follow_the_templates_codec():
+    old = tallow11.Template("%$", encoding="cp1252")
+    out = io.BytesIO()
+    tallow11.write_records(out, old, {"n": [1, 2], "s": ["café", "€5"]})
+    assert out.getvalue() == tallow11.pack_stream([b"\x01\x00\x04\x00caf\xe9", b"\x02\x00\x02\x00\x805"])
+    assert tallow11.read_records(out.getvalue(), old)["item2"].tolist() == ["café", "€5"]
+    with pytest.raises(UnicodeDecodeError, match="item2.*record 1"):
+        tallow11.Template("%$").unpack_columns(out.getvalue())  # not UTF-8
+    assert tallow11.Template(b"%$").unpack_columns(out.getvalue())["item2"].tolist() == [b"caf\xe9", b"\x805"]
+    with pytest.raises(UnicodeEncodeError):
+        tallow11.write_records(io.BytesIO(), old, {"n": [1], "s": ["Ω"]})
