@@ -226,6 +226,11 @@ TEST_F(Golden, Text) {
         {{"text", "proper"}, "o'neil\n1st\n", "O'neil\n1St\n"},
         {{"text", "reverse", "--text", "abc"}, "", "cba\n"},
         {{"text", "reverse"}, "a\0b\n"s, "b\0a\n"s},
+        // empty fields: nothing to copy, no room to copy into
+        {{"text", "translate", "a", "a", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "translate", "a", "b", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "reverse", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "proper", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
     };
     check(cases);
 }
