@@ -33,9 +33,11 @@ done
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
-    apt-get update -q >/dev/null 2>&1
-    apt-get install -y -q "${missing[@]}" >/dev/null
+  # wait for another install to finish rather than fail on its lock
+  apt=(apt-get -o DPkg::Lock::Timeout=600 -y -q)
+  "${apt[@]}" install "${missing[@]}" >/dev/null 2>&1 || {
+    "${apt[@]}" update >/dev/null 2>&1
+    "${apt[@]}" install "${missing[@]}" >/dev/null
   }
 else
   echo "missing packages: ${missing[*]}" >&2
