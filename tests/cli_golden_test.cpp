@@ -1,7 +1,9 @@
 // Golden tests of the tallow tool: each case runs the built tool with its arguments and
 // standard input and compares standard output and the exit status, and, for failures,
 // a part of standard error.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -441,6 +443,8 @@ TEST_F(Golden, UsageErrors) {
         {{"call", "DS_GETFIELD", "a,b"}, "", "", 2, "DS_GETFIELD takes 3 arguments (source delimiter field_no), 1 given"},
         {{"call", "DS_FINDDLM", "a", ",", "x"}, "", "", 2, "bad number 'x' for argument 3 (occurrence_no)"},
         {{"call"}, "", "", 2, "call needs the name of an export"},
+        {{"record", "pack", "-t", "%", "7", "-o", ""}, "", "", 2, "-o: an empty file name; give a file, or - for standard output"},
+        {{"record", "set", "-t", "%", "-n", "1", "7", "--output", ""}, "\0\0"s, "", 2, "-o: an empty file name"},
     };
     check(cases);
 }
@@ -908,6 +912,178 @@ TEST_F(Golden, RecordOutputCreatesTheTargetOfADanglingLink) {
     Outcome missing_dir = run({"record", "pack", "-t", "%", "9", "-o", path("nowhere")});
     EXPECT_EQ(missing_dir.status, 2);
     EXPECT_NE(missing_dir.err.find("tallow: cannot write " + path("nowhere")), std::string::npos) << missing_dir.err;
+}
+
+// -o naming an open file (/dev/stdout, /dev/fd/N, /proc/self/fd/N) writes into that
+// file as it is, behind what it holds when it appends, and into a pipe; it never resolves
+// the link to its text and renames a file over what that names.
+TEST_F(Golden, RecordOutputIntoAnOpenFileWritesItAsItIs) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("stdin"), "");
+    write(path("log"), "old\n");
+    for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        int status = spawn({"record", "pack", "-t", "%", "7", "-o", name}, path("stdin"), path("log"), O_WRONLY | O_APPEND);
+        EXPECT_EQ(status, 0) << name << ": " << read(path("stderr"));
+    }
+    EXPECT_EQ(read(path("log")), "old\n\x07\0\x07\0\x07\0"s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = ::open(path("pipe").c_str(), O_RDWR | O_NONBLOCK);  // keeps the pipe open for the tool
+    ASSERT_GE(reader, 0);
+    int piped = spawn({"record", "pack", "-t", "%", "8", "-o", "/dev/stdout"}, path("stdin"), path("pipe"), O_WRONLY);
+    EXPECT_EQ(piped, 0) << read(path("stderr"));
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);
+    EXPECT_EQ(std::string(got, 2), "\x08\0"s);
+    ::close(reader);
+}
+
+// Links that loop, or a chain longer than the 40 links the system follows, are refused
+// and stay as they are; a chain of 40 reaches its file.
+TEST_F(Golden, RecordOutputRefusesLinksThatLoop) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    ASSERT_EQ(::symlink("b", path("a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", path("b").c_str()), 0);
+    ASSERT_EQ(::symlink("self", path("self").c_str()), 0);
+    for (int i = 1; i <= 41; ++i)  // link1 -> link2 -> ... -> link41 -> file
+        ASSERT_EQ(::symlink((i == 41 ? "file" : "link" + std::to_string(i + 1)).c_str(), path("link" + std::to_string(i)).c_str()), 0);
+    write(path("file"), "old");
+    for (const char *name : {"a", "self", "link1"}) {
+        Outcome r = run({"record", "pack", "-t", "%", "7", "-o", path(name)});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("cannot write " + path(name) + ": symbolic links that loop, or a chain of more than 40"),
+                  std::string::npos) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    EXPECT_EQ(read(path("file")), "old");
+    Outcome forty = run({"record", "pack", "-t", "%", "7", "-o", path("link2")});
+    EXPECT_EQ(forty.status, 0) << forty.err;
+    EXPECT_EQ(read(path("file")), "\x07\0"s);
+}
+
+// Runs the tool as the user `uid` (and group `uid`) with standard output to the file
+// "stdout"; its exit status, and its standard error in the file "stderr".
+int run_as(const std::string &dir, uid_t uid, std::vector<std::string> args) {
+    std::vector<std::string> words = {TALLOW_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string out = dir + "stdout", err = dir + "stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execve(TALLOW_CLI, argv.data(), environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// -o over an existing file keeps what > would keep: its mode, its owner and group where
+// the user may change them, every other name of a file with several (written through);
+// a file the user could not write is refused, and so is a folder where no file may be
+// made, naming the folder.
+TEST_F(Golden, RecordOutputKeepsWhatRedirectionKeeps) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("mode"), "old");
+    ASSERT_EQ(::chmod(path("mode").c_str(), 0640), 0);
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "7", "-o", path("mode")}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("mode").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read(path("mode")), "\x07\0"s);
+
+    write(path("one"), "old");
+    ASSERT_EQ(::link(path("one").c_str(), path("two").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("one").c_str(), &before), 0);
+    Outcome linked = run({"record", "pack", "-t", "%", "8", "-o", path("one")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    ASSERT_EQ(::stat(path("two").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(read(path("two")), "\x08\0"s);
+    write(path("one"), "a longer old text");  // the new bytes replace all the old ones
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "9", "-o", path("two")}).status, 0);
+    EXPECT_EQ(read(path("one")), "\x09\0"s);
+
+    // the user who may not write: ourselves, or a user of no rights when the test runs as root
+    uid_t nobody = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        write(path("owned"), "old");
+        ASSERT_EQ(::chown(path("owned").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path("owned").c_str(), 0604), 0);
+        EXPECT_EQ(run({"record", "pack", "-t", "%", "7", "-o", path("owned")}).status, 0);
+        ASSERT_EQ(::stat(path("owned").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    }
+    write(path("readonly"), "old");
+    ASSERT_EQ(::chmod(path("readonly").c_str(), 0444), 0);
+    EXPECT_EQ(run_as(dir_, nobody, {"record", "pack", "-t", "%", "7", "-o", path("readonly")}), 2);
+    EXPECT_EQ(read(path("stderr")), "tallow: cannot write " + path("readonly") + ": Permission denied\n");
+    EXPECT_EQ(read(path("readonly")), "old");
+
+    ASSERT_EQ(::mkdir(path("shut").c_str(), 0777), 0);
+    write(path("shut/file"), "old");
+    ASSERT_EQ(::chmod(path("shut/file").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(path("shut").c_str(), 0555), 0);
+    EXPECT_EQ(run_as(dir_, nobody, {"record", "pack", "-t", "%", "7", "-o", path("shut/file")}), 2);
+    EXPECT_EQ(read(path("stderr")), "tallow: cannot write " + path("shut/file") + ": no new file may be made in the folder " +
+                                        path("shut") + " (Permission denied)\n");
+    EXPECT_EQ(read(path("shut/file")), "old");
+    ::chmod(path("shut").c_str(), 0755);
+}
+
+// A signal that ends the tool while it writes -o removes the new file beside the target,
+// which keeps its old bytes.
+TEST_F(Golden, RecordOutputTemporaryGoesWithTheSignalThatEndsTheRun) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("target"), "old");
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        std::vector<std::string> words = {TALLOW_CLI, "record", "pack", "-t", "%", "--rows", "-o", path("target")};
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int feed[2];  // the tool waits on its input, a pipe the test keeps open
+        ASSERT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(feed[0]);
+        ASSERT_EQ(::write(feed[1], "1\n2\n", 4), 4);
+        auto temporaries = [&] {
+            std::vector<std::string> found;
+            DIR *d = ::opendir(dir_.c_str());
+            while (dirent *e = ::readdir(d))
+                if (std::string(e->d_name).rfind("target.tallow-", 0) == 0) found.emplace_back(e->d_name);
+            ::closedir(d);
+            return found;
+        };
+        for (int waited = 0; temporaries().empty() && waited < 1000; ++waited) ::usleep(10000);
+        ASSERT_EQ(temporaries().size(), 1u) << "no temporary while the run is under way";
+        ::kill(pid, signal_number);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(feed[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << signal_number;
+        EXPECT_EQ(read(path("target")), "old");
+    }
 }
 
 TEST_F(Golden, TemplateLayout) {

@@ -114,7 +114,7 @@ TEST_F(CliIo, OutputFileFailuresLeaveTheFileAsItWas) {
         unsigned nth;
         const char *message;
     } cases[] = {
-        {Call::Mkstemp, 1, "cannot write $: Permission denied"},
+        {Call::Mkstemp, 1, "cannot write $: no new file may be made in the folder @ (Permission denied)"},
         {Call::Fchmod, 1, "cannot write $ (mode): Permission denied; the file is unchanged"},
         {Call::Write, 1, "cannot write $ (write): Permission denied; the file is unchanged"},
         {Call::Fsync, 1, "cannot write $ (sync): Permission denied; the file is unchanged"},
@@ -127,6 +127,7 @@ TEST_F(CliIo, OutputFileFailuresLeaveTheFileAsItWas) {
         Ran r = run({"record", "pack", "-t", "%", "7", "-o", path("rec")});
         std::string expected = c.message;
         expected.replace(expected.find('$'), 1, path("rec"));
+        if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, dir_.substr(0, dir_.size() - 1));
         EXPECT_EQ(r.status, kExitUsage) << expected;
         EXPECT_EQ(r.message, expected);
         EXPECT_EQ(read(path("rec")), "old") << expected;

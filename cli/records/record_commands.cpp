@@ -400,7 +400,7 @@ void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
             ->needs(rows);
     }
     if (name == "pack" || name == "set") {
-        sub->add_option("-o,--output", g.output, "Write the record string to this file (default: standard output)")->type_name("FILE");
+        add_output_option(sub, g.output, "Write the record string to this file (default: standard output)");
         sub->add_flag("--force", g.force, "Write the binary record string even to a terminal");
     }
     if (name == "unpack" || name == "get") {

@@ -1,0 +1,28 @@
+// A temporary file that must not outlive the run: when SIGINT, SIGTERM, SIGHUP or SIGPIPE
+// ends the tool while one is registered, a handler removes it (with unlink, which is safe
+// in a signal handler) and then lets the signal end the process as it would have.
+#pragma once
+
+#include <string>
+
+namespace tallow::cli {
+
+class RemovalOnSignal {
+public:
+    // Registers `path` for removal should one of the signals arrive. A signal the process
+    // ignores stays ignored. Registers nothing when every slot is taken or the path is
+    // longer than a slot holds (the file is then only removed by the normal paths).
+    explicit RemovalOnSignal(const std::string &path);
+    // Releases the registration (the file itself is not touched).
+    ~RemovalOnSignal() { release(); }
+    RemovalOnSignal(const RemovalOnSignal &) = delete;
+    RemovalOnSignal &operator=(const RemovalOnSignal &) = delete;
+
+    // Forgets the path: call once the file is renamed into place or removed.
+    void release() noexcept;
+
+private:
+    int slot_ = -1;
+};
+
+}  // namespace tallow::cli
