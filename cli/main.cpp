@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
     CLI::App app("tallow: delimited fields, text utilities and record strings from the shell.\n"
                  "Field and text commands read every line of their FILEs (standard input for - or none).",
                  "tallow");
-    app.set_version_flag("--version", std::string("tallow ") + TALLOW_VERSION + "\n" + frame::kModuleName + ": " +
+    app.set_version_flag("-V,--version", std::string("tallow ") + TALLOW_VERSION + "\n" + frame::kModuleName + ": " +
                                           frame::kModuleDescription);
     app.require_subcommand(1);
     app.footer("Example:\n  tallow field get -d , -n 1 examples/planets.csv\n"

@@ -46,6 +46,9 @@ std::string parse_failure(const CLI::App &top, const CLI::ParseError &e) {
     const CLI::App *at = chosen(top, path);
     const std::string help = " (see " + path + " --help)";
     const std::string what = e.what();
+    // The message follows the tool's "tallow: " prefix, so it names the command without
+    // the tool: "field get needs -n LIST", and the tool itself as "the command line".
+    const std::string command = path == "tallow" ? std::string("the command line") : path.substr(7);
 
     if (dynamic_cast<const CLI::RequiredError *>(&e) != nullptr) {
         if (starts_with(what, "A subcommand") || starts_with(what, "Requires at least")) {
@@ -56,32 +59,33 @@ std::string parse_failure(const CLI::App &top, const CLI::ParseError &e) {
             }
             std::string names;
             for (const CLI::App *sub : at->get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
-            return path + " needs a command: " + names + help;
+            return (path == "tallow" ? std::string("a command is needed") : command + " needs a command") + ": " +
+                   names + help;
         }
         const std::string suffix = " is required";
         if (what.size() > suffix.size() && what.compare(what.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return path + " needs " + written(*at, what.substr(0, what.size() - suffix.size())) + help;
+            return command + " needs " + written(*at, what.substr(0, what.size() - suffix.size())) + help;
     }
     if (dynamic_cast<const CLI::ExtrasError *>(&e) != nullptr)
-        return path + " does not take " + after_colon(what) + help;
+        return command + " does not take " + after_colon(what) + help;
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&e) != nullptr) {
         std::string name = before_colon(what);
-        if (what.find("missing") != std::string::npos) return path + ": " + written(*at, name) + " needs a value" + help;
-        if (what.find("At Most 1 ") != std::string::npos) return path + ": " + written(*at, name) + " is given more than once" + help;
-        return path + ": " + written(*at, name) + " is given more values than it takes" + help;
+        if (what.find("missing") != std::string::npos) return command + ": " + written(*at, name) + " needs a value" + help;
+        if (what.find("At Most 1 ") != std::string::npos) return command + ": " + written(*at, name) + " is given more than once" + help;
+        return command + ": " + written(*at, name) + " is given more values than it takes" + help;
     }
     if (dynamic_cast<const CLI::ConversionError *>(&e) != nullptr ||
         dynamic_cast<const CLI::ValidationError *>(&e) != nullptr)
-        return path + ": bad value for " + written(*at, before_colon(what)) + help;
+        return command + ": bad value for " + written(*at, before_colon(what)) + help;
     if (const auto *x = dynamic_cast<const CLI::ExcludesError *>(&e); x != nullptr) {
         std::size_t cut = what.find(" excludes ");
-        return path + ": " + what.substr(0, cut) + " and " + what.substr(cut + 10) + " cannot be given together" + help;
+        return command + ": " + what.substr(0, cut) + " and " + what.substr(cut + 10) + " cannot be given together" + help;
     }
     if (dynamic_cast<const CLI::RequiresError *>(&e) != nullptr) {
         std::size_t cut = what.find(" requires ");
-        return path + ": " + what.substr(0, cut) + " needs " + what.substr(cut + 10) + help;
+        return command + ": " + what.substr(0, cut) + " needs " + what.substr(cut + 10) + help;
     }
-    return path + ": the command line is not understood" + help;
+    return command + ": the command line is not understood" + help;
 }
 
 }  // namespace tallow::cli

@@ -289,6 +289,8 @@ TEST_F(Golden, FieldLists) {
         {{"field", "get", "-d", "", "-n", "1-3"}, "abc\n", "\n"},  // an empty delimiter: every field is empty
         {{"field", "get", "-e", "-d", "\\0", "-n", "L"}, "a\0b\0c\n"s, "c\n"},
         {{"field", "get", "-d", ",", "-n", "2"}, "a,b\r\nc,d", "b\r\nd\n"},
+        {{"field", "get", "-d", ",", "-f", "1,L"}, rows, "a,e\nx\n,\na::b,c\n"},  // -f as cut writes it
+        {{"field", "get", "-d", ",", "--fields", "2"}, "a,b\n", "b\n"},
     };
     check(cases);
     const Case refused[] = {
@@ -378,10 +380,10 @@ TEST_F(Golden, SilentFailuresAreReported) {
 // Every message is the tool's own, naming the command and where its help is.
 TEST_F(Golden, ParserMessagesAreTheToolsOwn) {
     const Case cases[] = {
-        {{"field", "get", "-n"}, "", "", 2, "tallow: tallow field get: -n LIST needs a value (see tallow field get --help)"},
-        {{"field", "get", "-n", "1", "--bogus"}, "", "", 2, "tallow: tallow field get does not take --bogus"},
-        {{"text", "translate", "abc"}, "", "", 2, "tallow: tallow text translate needs TO"},
-        {{"field", "put", "-d", ",", "-n", "1"}, "", "", 2, "tallow: tallow field put needs VALUE"},
+        {{"field", "get", "-n"}, "", "", 2, "tallow: field get: -n LIST needs a value (see tallow field get --help)"},
+        {{"field", "get", "-n", "1", "--bogus"}, "", "", 2, "tallow: field get does not take --bogus"},
+        {{"text", "translate", "abc"}, "", "", 2, "tallow: text translate needs TO"},
+        {{"field", "put", "-d", ",", "-n", "1"}, "", "", 2, "tallow: field put needs VALUE"},
         {{"field", "get", "-n", "1", "--threads", "0", "--text", "a"}, "", "", 2, "bad number '0' for --threads"},
     };
     check(cases);
@@ -429,12 +431,12 @@ TEST_F(Golden, LongLineStopsTheRunAfterEarlierResults) {
 
 TEST_F(Golden, UsageErrors) {
     const Case cases[] = {
-        {{}, "", "", 2, "tallow: tallow needs a command: field, text, record"},
+        {{}, "", "", 2, "tallow: a command is needed: field, text, record"},
         {{"fields"}, "", "", 2, "tallow: "},
         {{"fields"}, "", "", 2, "tallow: unknown command 'fields' (see tallow --help)"},
         {{"field", "gett", "-n", "1", "a"}, "", "", 2, "tallow: unknown command 'field gett' (see tallow field --help)"},
-        {{"record"}, "", "", 2, "tallow: tallow record needs a command: "},
-        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "tallow: tallow field get needs -n LIST (see tallow field get --help)"},
+        {{"record"}, "", "", 2, "tallow: record needs a command: "},
+        {{"field", "get", "-d", ",", "a,b"}, "", "", 2, "tallow: field get needs -n LIST (see tallow field get --help)"},
         {{"field", "put", "-d", ",", "-n", "70000", "X", "--text", "a"}, "", "", 2, "bad number '70000' for -n: out of range"},
         {{"field", "finddlm", "-d", ",", "-n", "2x", "--text", "a"}, "", "", 2, "bad number '2x' for -n"},
         {{"field", "tell", "-d", ",", "-p", "3000000000", "--text", "a"}, "", "", 2, "bad number '3000000000' for -p"},
@@ -466,9 +468,44 @@ TEST_F(Golden, HelpOnEveryCommandHasAnExample) {
         EXPECT_EQ(r.status, 0) << shown(args);
         EXPECT_NE(r.out.find("Example:\n  tallow "), std::string::npos) << shown(args) << "\n" << r.out;
     }
-    Outcome version = run({"--version"});
-    EXPECT_EQ(version.out, "tallow 1.0.0\nTALLOW11: Tallow Tools for VB.\n");
-    EXPECT_EQ(version.status, 0);
+    for (const char *flag : {"--version", "-V"}) {
+        Outcome version = run({flag});
+        EXPECT_EQ(version.out, "tallow " TALLOW11_VERSION_STRING "\nTALLOW11: Tallow Tools for VB.\n") << flag;
+        EXPECT_EQ(version.status, 0) << flag;
+    }
+}
+
+// The field and text commands write to -o FILE as the record commands do: the file is
+// replaced once the whole run has succeeded, and a failed run leaves it as it was.
+TEST_F(Golden, StreamOutputFileIsReplacedOnlyBySuccess) {
+    write(path("in"), "a,b\nc,d\n");
+    write(path("out"), "old");
+    Outcome got = run({"field", "get", "-d", ",", "-f", "2", path("in"), "-o", path("out")});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(read(path("out")), "b\nd\n");
+
+    // the input may be the file being replaced: it is read whole before the rename
+    Outcome same = run({"text", "translate", "abcd", "ABCD", path("out"), "-o", path("out")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(read(path("out")), "B\nD\n");
+
+    Outcome unreadable = run({"text", "reverse", path("in"), path("none"), "-o", path("out")});
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_NE(unreadable.err.find("cannot read " + path("none")), std::string::npos) << unreadable.err;
+    Outcome too_long = run({"field", "insert", "-d", ",", "-n", "1", std::string(65535, 'x'), path("in"),
+                            "-o", path("out")});
+    EXPECT_EQ(too_long.status, 1);
+    Outcome no_dir = run({"text", "trim", "--text", "a", "-o", path("no/such/dir")});
+    EXPECT_EQ(no_dir.status, 2);
+    EXPECT_NE(no_dir.err.find("cannot write " + path("no/such/dir")), std::string::npos) << no_dir.err;
+    EXPECT_EQ(read(path("out")), "B\nD\n");
+
+    Outcome text = run({"text", "trim", "--text", "  a  b ", "-o", path("out")});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(read(path("out")), "a b\n");
+    // in, out and the three files of the standard streams: no new file was left behind
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 5").c_str()), 0) << "a new file was left behind";
 }
 
 TEST_F(Golden, ExportsListsTheWholeTable) {

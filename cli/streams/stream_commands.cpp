@@ -1,7 +1,6 @@
 // The field and text commands: each runs one DS_ or US_ operation on every line of its
 // input files (standard input for "-" or none), or on one string given with --text. A
 // command is one row of the table below: its operation, the arguments it takes, its help.
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/numbers.h"
+#include "cli/output/output_file.h"
 #include "cli/streams/line_op.h"
 #include "cli/streams/stream.h"
 
@@ -106,6 +106,7 @@ struct Given {
     std::string value, new_delimiter, width, fill, from, to;
     std::string text;
     std::string threads;
+    std::string output;
     std::vector<std::string> files;
     CLI::Option *delimiter_option = nullptr, *list_option = nullptr, *output_option = nullptr,
                 *text_option = nullptr, *threads_option = nullptr;
@@ -126,8 +127,8 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         switch (t) {
         case Delimiter: g.delimiter_option = sub->add_option("-d,--delimiter", g.delimiter, "The delimiter string (default: a tab)")->type_name("DELIM"); break;
         case FieldList:
-            g.list_option = sub->add_option("-n,--fields", g.list,
-                                            "The fields: 3, 1,3, 2-4, 3- (3 to the last), -2 (1 to 2), L (the last), L2 (the one before), any mix")
+            g.list_option = sub->add_option("-n,-f,--fields", g.list,
+                                            "The fields (-f as cut writes it): 3, 1,3, 2-4, 3- (3 to the last), -2 (1 to 2), L (the last), L2 (the one before), any mix")
                                 ->type_name("LIST")
                                 ->required();
             break;
@@ -156,6 +157,9 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
+    sub->add_option("-o,--output", g.output,
+                    "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)")
+        ->type_name("FILE");
     g.threads_option = sub->add_option("--threads", g.threads, "Split the lines over N threads (default: by the input's size)")->type_name("N");
     sub->add_option("FILE", g.files, "Input files; - or none for standard input")->type_name("");
 }
@@ -236,7 +240,8 @@ void run(const StreamCommand &c, const Given &g) {
         usage_error(std::string(c.group) + " " + c.name + ": give --text or files, not both");
     // the export must be in this build; the fast path runs the same function
     require_export(c.export_name);
-    Output out(STDOUT_FILENO);
+    OutputFile output(g.output);
+    Output &out = output.out();
     StreamReport report;
     if (g.text_option->count() > 0) {
         std::string text = bytes_of(g.text, g.escapes, "--text");
@@ -253,9 +258,12 @@ void run(const StreamCommand &c, const Given &g) {
         if (inputs.empty()) inputs.push_back({"-"});
         run_engine([&job] { return make_fast_op(job); }, inputs, out, report, threads);
     }
-    if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+    if (is_standard_stream(g.output) && !out.flush())
+        usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+    // A failed run leaves the file of -o as it was: its new file is removed, not renamed.
     if (report.unreadable) throw Failure{kExitUsage, ""};
     if (report.too_long > 0) throw Failure{kExitRecord, ""};
+    output.commit();
 }
 
 }  // namespace
