@@ -447,6 +447,7 @@ TEST_F(Golden, UsageErrors) {
         {{"call"}, "", "", 2, "call needs the name of an export"},
         {{"record", "pack", "-t", "%", "7", "-o", ""}, "", "", 2, "-o: an empty file name; give a file, or - for standard output"},
         {{"record", "set", "-t", "%", "-n", "1", "7", "--output", ""}, "\0\0"s, "", 2, "-o: an empty file name"},
+        {{"field", "get", "-d", ",", "-n", "1", "-o", ""}, "a\n", "", 2, "-o: an empty file name"},
     };
     check(cases);
 }

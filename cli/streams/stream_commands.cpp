@@ -157,9 +157,8 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
-    sub->add_option("-o,--output", g.output,
-                    "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)")
-        ->type_name("FILE");
+    add_output_option(sub, g.output,
+                      "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)");
     g.threads_option = sub->add_option("--threads", g.threads, "Split the lines over N threads (default: by the input's size)")->type_name("N");
     sub->add_option("FILE", g.files, "Input files; - or none for standard input")->type_name("");
 }
