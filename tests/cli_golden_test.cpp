@@ -341,6 +341,15 @@ TEST_F(Golden, FilesAndStandardInput) {
         {{"text", "translate", "abc", "xyz", path("one")}, "", "x,y\nz,d\n"},
         {{"text", "stripout", ",", path("two"), path("one")}, "", "ef\nab\ncd\n"},
         {{"text", "reverse", path("none"), path("two")}, "", "f,e\n", 2, "cannot read " + path("none") + ": No such file"},
+        // a directory is named and skipped like a missing file, on every path of the engine
+        {{"field", "get", "-d", ",", "-n", "2", dir_, path("two")}, "", "f\n", 2, "cannot read " + dir_ + ": Is a directory"},
+        {{"field", "get", "-d", ",", "-n", "2", "--threads", "2", dir_, path("one")}, "", "b\nd\n", 2, ": Is a directory"},
+        {{"text", "translate", "ef", "EF", dir_, path("two")}, "", "E,F\n", 2, ": Is a directory"},
+        {{"field", "count", "-d", ",", path("one"), dir_, path("none"), path("two")}, "", "2\n2\n2\n", 2, ": Is a directory"},
+        {{"record", "pack", "-t", "$$", "--rows", "-d", ",", "--force", dir_, path("two")}, "", "\x06\0\x01\0e\x01\0f"s, 2,
+         "cannot read " + dir_ + ": Is a directory"},
+        {{"record", "pack", "-t", "$$", "--rows", "-d", ",", "--force", path("none"), path("two")}, "", "\x06\0\x01\0e\x01\0f"s, 2,
+         "cannot read " + path("none") + ": No such file"},
         {{"field", "count", "-d", ",", "--text", "a,b", path("one")}, "", "", 2, "give --text or files, not both"},
     };
     check(cases);

@@ -24,10 +24,12 @@ bool LineReader::fill() {
         ssize_t got = sys::read(fd_, buffer_.get() + end_, kCapacity - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            began_ = true;
             return true;
         }
         if (got == 0) {
             eof_ = true;
+            began_ = true;
             return false;
         }
         if (errno != EINTR) {

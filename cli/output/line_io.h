@@ -27,6 +27,9 @@ public:
     // The number of the line that next() gave or stopped at, from 1.
     std::uint64_t line_number() const noexcept { return line_number_; }
     int error() const noexcept { return error_; }
+    // True once a read has given bytes or the end: an Error before that is the input's
+    // first read failing (a directory, a file that cannot be read at all).
+    bool began() const noexcept { return began_; }
 
 private:
     static constexpr std::size_t kCapacity = 1 << 20;  // holds a whole line of kMaxLine and more
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t start_ = 0, end_ = 0;
     bool eof_ = false;
+    bool began_ = false;
     std::uint64_t line_number_ = 0;
     int error_ = 0;
 };
