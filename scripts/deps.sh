@@ -2,10 +2,11 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests sql python"): build
+# TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"): build
 # (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
 # docs (the API reference and the man page check), sql (the SQLite extension and its
-# tests), python (the Python package, its tests, the Dask example and the venv install).
+# tests), python (the Python package, its tests, the Dask example and the venv install),
+# postgres (the PostgreSQL extension, its server tests and benchmark).
 set -euo pipefail
 
 declare -A groups=(
@@ -14,10 +15,11 @@ declare -A groups=(
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-distributed python3-venv python3-setuptools python3-wheel"
+  [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel"
 )
 needed=()
-for group in ${TALLOW_DEPS:-build tool tests sql python}; do
+for group in ${TALLOW_DEPS:-build tool tests sql python postgres}; do
   [ -n "${groups[$group]+set}" ] || { echo "deps.sh: unknown group '$group'" >&2; exit 2; }
   read -ra packages <<<"${groups[$group]}"
   needed+=("${packages[@]}")

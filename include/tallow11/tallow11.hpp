@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -155,11 +156,18 @@ class TALLOW_API RecordError : public std::runtime_error {
 public:
     /// The error for result code `code`, with its meaning as what().
     explicit RecordError(int code);
+    /// The error for result code `code` met by the record at byte `offset` of a stream of
+    /// records; what() is "record at offset N: " and the code's meaning.
+    RecordError(int code, std::size_t offset);
     /// The result code (a ::TallowResult other than ::TALLOW_OK).
     int code() const noexcept { return code_; }
+    /// The offset in its stream of the record that failed (of its length word); none for
+    /// an error that no record of a stream caused.
+    std::optional<std::size_t> offset() const noexcept { return offset_; }
 
 private:
     int code_;
+    std::optional<std::size_t> offset_;
 };
 
 /// A currency value: a 64-bit count of ten-thousandths (12.3456 is 123456).
@@ -301,6 +309,60 @@ TALLOW_API Value get_item(const Template &tmpl, std::string_view record, int ite
 /// walk does not reach the item (SS_STOREITEM returns 0 having stored nothing), this is
 /// std::out_of_range, as for get_item.
 TALLOW_API void set_item(const Template &tmpl, std::string &record, int item_no, const Value &value);
+
+// ---- Streams of records as columns ---------------------------------------------------
+
+/// The values of one item over the records of a stream, as one column. Only the array of
+/// the item's type is used: `int16s` for '%', `int32s` for '&', `floats` for '!',
+/// `doubles` for '#', `currency` (ten-thousandths, as Currency holds them) for '@'; a
+/// string item ('$' or "$*n") has `offsets` (records + 1 of them, from 0, Arrow style:
+/// value i is bytes [offsets[i], offsets[i + 1]) of `bytes`) and `bytes`.
+struct RecordColumn {
+    char type = '%';                    ///< '%', '&', '!', '#', '@' or '$'
+    bool fixed = false;                 ///< a "$*n" string
+    int width = 0;                      ///< n of "$*n"; 0 otherwise
+    std::vector<std::int16_t> int16s;   ///< '%' values, one a record
+    std::vector<std::int32_t> int32s;   ///< '&' values
+    std::vector<float> floats;          ///< '!' values
+    std::vector<double> doubles;        ///< '#' values
+    std::vector<std::int64_t> currency; ///< '@' values, in ten-thousandths
+    std::vector<std::int32_t> offsets;  ///< strings: where each value starts in `bytes`, and the end
+    std::string bytes;                  ///< strings: the values' bytes, back to back
+    /// 1 where the record reaches the item, 0 where it ends before it (the value is then
+    /// what unpack gives for an item not reached: 0, n zero bytes for "$*n", empty for
+    /// '$'). Empty when every record reaches the item.
+    std::vector<std::uint8_t> valid;
+};
+
+/// A stream of records as columns: the number of records and one column per value that
+/// unpack gives for a record, in the same order (one per item; a slot "A3$" gives three).
+struct RecordColumns {
+    std::size_t records = 0;            ///< records in the stream
+    std::vector<RecordColumn> columns;  ///< one per item, in template order
+};
+
+/// The records of `stream`, each a 16-bit little-endian length and that many bytes (the
+/// files of records that the tool writes), unpacked by `tmpl` as unpack unpacks each one,
+/// into columns: column k, record i holds value k of unpack(tmpl, record i). One pass over
+/// the stream; no allocation per value. RecordError(TALLOW_BAD_TEMPLATE) without an
+/// offset for a template that pack and unpack refuse whatever the record (empty, or over
+/// 255 bytes); RecordError with the record's offset for a record that unpack refuses
+/// (its code) and for a stream that ends inside a length word or a record
+/// (TALLOW_RECORD_SHORT); std::length_error when a string column would hold 2 GiB or
+/// more (its offsets are 32-bit). Nothing is kept on an error.
+TALLOW_API RecordColumns unpack_columns(const Template &tmpl, std::string_view stream);
+
+/// The stream of records that pack makes of each row of `columns`, each record after its
+/// length word: what unpack_columns reads back. A record ends before the first entry
+/// (a type code with its prefixes) whose items it does not reach (`valid` 0); the items of
+/// one entry are reached together, and an item after one not reached is never reached
+/// (std::invalid_argument otherwise). RecordError as pack gives it for the template
+/// (TALLOW_BAD_TEMPLATE) and for a column of another type than its item
+/// (TALLOW_WRONG_TYPE); std::invalid_argument for a wrong number of columns, arrays of
+/// another length than `records`, offsets out of order or past `bytes`, a fixed string
+/// longer than its width; std::length_error for a string or a record longer than 65535
+/// bytes. Fixed strings are stored, as pack stores them, without trailing spaces.
+TALLOW_API std::string pack_columns(const Template &tmpl, const RecordColumns &columns);
 
 // ---- Host strings --------------------------------------------------------------------
 

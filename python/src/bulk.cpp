@@ -37,7 +37,7 @@ std::vector<std::string_view> split_lines(std::string_view buffer, const char *f
 // interpreter released and gets views into it; `done(count)` first sizes the result.
 template <typename Each>
 void for_each_line(TextCall &call, py::handle lines, bool split, Each &&each) {
-    std::optional<TextArg> buffer = (split || PyUnicode_Check(lines.ptr()) || PyObject_CheckBuffer(lines.ptr()))
+    std::optional<TextArg> buffer = (split || PyUnicode_Check(lines.ptr()) || is_raw_text(lines))
                                         ? std::optional<TextArg>(TextArg::from(lines))
                                         : std::nullopt;
     if (buffer) {
@@ -138,7 +138,7 @@ A buffer is scanned with the interpreter released.
         "count_fields",
         [](py::handle source, py::handle delimiter, bool lines) -> py::object {
             TextCall call("count_fields");
-            bool one_string = !lines && (PyUnicode_Check(source.ptr()) || PyObject_CheckBuffer(source.ptr()));
+            bool one_string = !lines && (PyUnicode_Check(source.ptr()) || is_raw_text(source));
             if (one_string) {
                 TextArg s = call.text(source, "source");
                 TextArg d = call.text(delimiter, "delimiter");

@@ -17,6 +17,7 @@ PYBIND11_MODULE(_tallow11, m) {
     tallow::python::bind_bulk(m);
     tallow::python::bind_record(m);
     tallow::python::bind_stream(m);
+    tallow::python::bind_columns(m);
 
     m.def("result_text", &tallow_result_text, py::arg("code"), R"(result_text(code) -> str
 

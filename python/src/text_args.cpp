@@ -4,6 +4,31 @@
 
 namespace tallow::python {
 
+namespace {
+
+// mmap.mmap, looked up once and kept for the process's life.
+PyObject *mmap_type() {
+    static PyObject *type = py::object(py::module_::import("mmap").attr("mmap")).release().ptr();
+    return type;
+}
+
+// A memoryview whose items are single bytes (format B, b or c).
+bool is_byte_view(py::handle obj) {
+    const Py_buffer *view = PyMemoryView_GET_BUFFER(obj.ptr());
+    const char *format = view->format;
+    if (format != nullptr && format[0] == '@') ++format;
+    bool bytes = format == nullptr || ((format[0] == 'B' || format[0] == 'b' || format[0] == 'c') && format[1] == 0);
+    return bytes && view->itemsize == 1;
+}
+
+}  // namespace
+
+bool is_raw_text(py::handle obj) {
+    if (PyBytes_Check(obj.ptr()) || PyByteArray_Check(obj.ptr())) return true;
+    if (PyMemoryView_Check(obj.ptr())) return is_byte_view(obj);
+    return PyObject_CheckBuffer(obj.ptr()) && PyObject_IsInstance(obj.ptr(), mmap_type()) == 1;
+}
+
 std::optional<TextArg> TextArg::from(py::handle obj) {
     TextArg arg;
     if (PyBytes_Check(obj.ptr())) {
@@ -28,7 +53,10 @@ std::optional<TextArg> TextArg::from(py::handle obj) {
         arg.bytes_ = {PyBytes_AS_STRING(encoded), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded))};
         return arg;
     }
-    if (PyObject_CheckBuffer(obj.ptr())) {
+    if (is_raw_text(obj)) {
+        // one contiguous run of bytes, or a TypeError (a strided memoryview)
+        if (PyMemoryView_Check(obj.ptr()) && !PyBuffer_IsContiguous(PyMemoryView_GET_BUFFER(obj.ptr()), 'C'))
+            throw py::type_error("a memoryview that is not one contiguous run of bytes cannot be read as text");
         if (PyObject_GetBuffer(obj.ptr(), &arg.buffer_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
         arg.has_buffer_ = true;
         arg.kind_ = Kind::Bytes;

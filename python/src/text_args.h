@@ -19,13 +19,19 @@ enum class Kind { Bytes, Str };
 // The most bytes a string may hold: a host string's length is 16 bits.
 inline constexpr std::size_t kMaxString = 65535;
 
-// The bytes of one text argument: a bytes-like object read in place, or a str as UTF-8
+// True for the objects whose memory is read as text, as it is: bytes, bytearray, a
+// memoryview of single bytes, mmap. Every other buffer (a numpy array, array.array, ...)
+// is no text; the bulk calls read a numpy array or a pandas Series element by element.
+bool is_raw_text(py::handle obj);
+
+// The bytes of one text argument: one of the objects above read in place, or a str as UTF-8
 // with surrogateescape (so that a str decoded that way gives back the very bytes it came
 // from). Keeps the object, or its buffer, alive and unchanged for as long as it lives.
 class TextArg {
 public:
-    // The text `obj` holds; nullopt when it is neither a str nor bytes-like. A str that
-    // holds a surrogate outside the escape range raises UnicodeEncodeError.
+    // The text `obj` holds; nullopt when it is neither a str nor raw text (is_raw_text).
+    // A str that holds a surrogate outside the escape range raises UnicodeEncodeError; a
+    // memoryview that is not C-contiguous, TypeError.
     static std::optional<TextArg> from(py::handle obj);
 
     TextArg(TextArg &&other) noexcept;

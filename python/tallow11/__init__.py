@@ -13,6 +13,7 @@ the two in one call is a TypeError. A string holds at most 65535 bytes.
 """
 
 from ._errors import RecordError
+from ._frames import read_records, write_records
 from ._tallow11 import (
     ItemLayout,
     Layout,
@@ -42,6 +43,7 @@ from ._tallow11 import (
     translate,
     trim,
 )
+from . import dask  # noqa: E402  (tallow11.dask.read_records; imports dask only when called)
 
 __all__ = [
     "ItemLayout",
@@ -62,6 +64,7 @@ __all__ = [
     "pack_stream",
     "proper",
     "put_field",
+    "read_records",
     "remove_field",
     "replace_delimiters",
     "result_text",
@@ -71,4 +74,5 @@ __all__ = [
     "tell_field",
     "translate",
     "trim",
+    "write_records",
 ]

@@ -1,6 +1,8 @@
 # Type hints of the tallow11 package.
 from decimal import Decimal
-from typing import Iterable, Iterator, Literal, Optional, Tuple, TypeVar, Union, overload
+import os
+from typing import (Any, BinaryIO, Dict, Iterable, Iterator, Literal, Mapping, Optional, Sequence, Tuple,
+                    TypeVar, Union, overload)
 
 __version__: str
 
@@ -109,5 +111,28 @@ class Template:
     def get(self, record: _BytesLike, n: int) -> Value: ...
     def set(self, record: _BytesLike, n: int, value: Value) -> bytes: ...
     def iter_unpack(self, data: _BytesLike) -> RecordStream: ...
+    def unpack_columns(
+        self,
+        data: Union[_BytesLike, str, "os.PathLike[str]"],
+        *,
+        names: Optional[Sequence[str]] = ...,
+        currency: Literal["int", "float", "decimal"] = ...,
+        strings: Optional[Literal["object", "bytes"]] = ...,
+    ) -> Dict[str, Any]: ...
 
 def pack_stream(records: Iterable[_BytesLike]) -> bytes: ...
+
+# ---- files of records as frames (numpy and pandas)
+def read_records(
+    path_or_buffer: Union[_BytesLike, str, "os.PathLike[str]", BinaryIO],
+    template: Union[Template, str, bytes],
+    names: Optional[Sequence[str]] = ...,
+    *,
+    currency: Literal["int", "float", "decimal"] = ...,
+    strings: Optional[Literal["object", "bytes"]] = ...,
+) -> Any: ...
+def write_records(
+    path: Union[str, "os.PathLike[str]", BinaryIO],
+    template: Union[Template, str, bytes],
+    frame_or_dict: Mapping[str, Any],
+) -> None: ...
