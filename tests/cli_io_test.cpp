@@ -190,8 +190,10 @@ TEST_F(CliIo, EveryCommandSaysWhatItCannotReadOrWrite) {
         {{"record", "unpack", "-t", "%", "--rows", path("stream")}, Call::Open, 1, "cannot read " + path("stream") + ": Input/output error"},
         {{"record", "unpack", "-t", "%", "--rows"}, Call::Read, 1, "cannot read standard input: Input/output error"},
         {{"record", "count", path("stream")}, Call::Read, 1, "cannot read " + path("stream") + ": Input/output error"},
-        {{"record", "pack", "-t", "%", "--rows", "--force", path("rec")}, Call::Open, 1, "cannot read " + path("rec") + ": Input/output error"},
-        {{"record", "pack", "-t", "%", "--rows", "--force"}, Call::Read, 1, "cannot read standard input: Input/output error"},
+        // an input of pack --rows that cannot be read is named on standard error as it is met
+        // and skipped; the run then ends with status 2 and no further message
+        {{"record", "pack", "-t", "%", "--rows", "--force", path("rec")}, Call::Open, 1, ""},
+        {{"record", "pack", "-t", "%", "--rows", "--force"}, Call::Read, 1, ""},
     };
     for (const Case &c : cases) {
         sys::fail(c.call, c.nth, EIO);
