@@ -19,12 +19,12 @@ configure_package_config_file(cmake/tallow11Config.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tallow11ConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/tallow11Config.cmake ${PROJECT_BINARY_DIR}/tallow11ConfigVersion.cmake
-  DESTINATION ${TALLOW_CMAKE_DIR})
+  cmake/FindUtf8proc.cmake DESTINATION ${TALLOW_CMAKE_DIR})
 
 # The pkg-config file names the prefix that `cmake --install --prefix` installs into: it is
 # written at install time. Programs linked with the static library also need what
-# Libs.private names: the C++ runtime and threads.
-set(TALLOW_PC_LIBS_PRIVATE "")
+# Libs.private names: utf8proc, the C++ runtime and threads.
+set(TALLOW_PC_LIBS_PRIVATE "-lutf8proc")
 foreach(lib IN LISTS TALLOW_CXX_RUNTIME_LIBRARIES)
   string(APPEND TALLOW_PC_LIBS_PRIVATE " -l${lib}")
 endforeach()

@@ -118,7 +118,7 @@ void grow_columns(std::vector<RecordColumn> &columns, std::vector<ColumnTarget> 
         default:
             c.offsets.resize(capacity + 1);
             if (c.fixed) {
-                if (text_capacity > kMaxColumnBytes / std::max(1, c.width))
+                if (text_capacity > kMaxColumnBytes / static_cast<std::size_t>(std::max(1, c.width)))
                     throw std::length_error("tallow::unpack_columns: a string column of 2 GiB or more");
                 c.bytes.resize(text_capacity * static_cast<std::size_t>(c.width));
             }

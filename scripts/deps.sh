@@ -2,15 +2,15 @@
 # Makes sure the packages the build needs are installed: installs what is missing with
 # apt-get when run as root, otherwise stops with a message naming them.
 #   scripts/deps.sh [extra package...]
-# TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"): build
-# (compiler, CMake, Ninja), tool (the tallow tool's libraries), tests (tests and benchmarks),
-# docs (the API reference and the man page check), sql (the SQLite extension and its
-# tests), python (the Python package, its tests, the Dask example and the venv install),
-# postgres (the PostgreSQL extension, its server tests and benchmark).
+# TALLOW_DEPS names the groups to check (default "build tool tests sql python postgres"):
+# build (compiler, CMake, Ninja, utf8proc), tool (the tallow tool's libraries), tests
+# (tests and benchmarks), docs (the API reference and the man page check), sql (the
+# SQLite extension and its tests), python (the Python package, its tests, the Dask example
+# and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark).
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake g++ ninja-build"
+  [build]="cmake g++ ninja-build libutf8proc-dev"
   [tool]="libcli11-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
   [docs]="doxygen man-db"

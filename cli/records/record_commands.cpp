@@ -22,11 +22,14 @@
 #include "cli/output/system_calls.h"
 #include "cli/records/item_value.h"
 #include "cli/records/record_codec.h"
+#include "cli/records/record_csv.h"
 #include "cli/records/record_io.h"
 #include "cli/records/record_layout.h"
 #include "cli/records/record_picture.h"
 #include "cli/records/record_rows.h"
 #include "cli/records/record_stream.h"
+#include "cli/streams/csv_stream.h"
+#include "text/csv.h"
 
 namespace tallow::cli {
 namespace {
@@ -36,6 +39,10 @@ struct Given {
     bool json = false;
     bool rows = false;   // a stream of records, one per line of delimited values
     bool jsonl = false;  // a stream of records, one per line holding a JSON array
+    bool csv = false;    // a stream of records, one per CSV record
+    bool header = false; // a header line: passed over by pack, written by unpack
+    std::string names;   // unpack --header: the header's names
+    CLI::Option *delimiter_option = nullptr;
     bool force = false;  // binary output even to a terminal
     std::string tmpl, item, value, file, output, delimiter = "\t";
     std::vector<std::string> values;  // pack: VALUEs, or with --rows/--jsonl the FILEs
@@ -140,11 +147,21 @@ void say_unreadable(const std::string &name, int error) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
+// The delimiter of --rows (a tab by default) or --csv (',' by default); a usage error
+// for -d without either.
+std::string record_delimiter(const Given &g) {
+    if (g.delimiter_option->count() > 0 && !g.rows && !g.csv) usage_error("-d needs --rows or --csv");
+    if ((g.header || !g.names.empty()) && !g.rows && !g.csv && !g.jsonl)
+        usage_error("--header needs --rows, --csv or --jsonl");
+    if (g.csv && g.delimiter_option->count() == 0) return ",";
+    return argument_bytes(g.delimiter, g.escapes, "-d");
+}
+
 // record pack --rows / --jsonl: every line of every input packed into one record of the
 // stream written to the output. An input that cannot be read is named and skipped; the
 // run then ends with status 2 once the others are packed (and -o is not replaced).
 void pack_stream(const Given &g, const RecordCodec &codec) {
-    std::string delimiter = argument_bytes(g.delimiter, g.escapes, "-d");
+    std::string delimiter = record_delimiter(g);
     if (g.rows && delimiter.empty()) usage_error("-d: the delimiter of --rows must not be empty");
     std::vector<ItemType> types;
     for (std::size_t i = 0; i < codec.values(); ++i) types.push_back(codec.type_of(i));
@@ -175,6 +192,8 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
             if (status == LineReader::Status::Error)
                 usage_error("cannot read " + input.name + ": " + std::strerror(reader.error()));
             if (status == LineReader::Status::TooLong) usage_error(where() + " is longer than 65535 bytes");
+            if (g.header && reader.line_number() == 1) continue;
+            if (g.rows && !line.empty() && line.back() == '\r') line.remove_suffix(1);  // a CRLF line end
             naming(where, [&] {
                 std::vector<std::string> texts;
                 if (g.jsonl) {
@@ -201,7 +220,15 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
 void pack(const Given &g) {
     refuse_binary_to_terminal(g.output, g.force);
     RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
+    if (g.csv) {
+        OutputFile output(g.output);
+        pack_csv_records(codec, g.values.empty() ? std::vector<std::string>{"-"} : g.values,
+                         csv_delimiter(record_delimiter(g), "-d"), g.header, output.out());
+        output.commit();
+        return;
+    }
     if (g.rows || g.jsonl) return pack_stream(g, codec);
+    record_delimiter(g);
     write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes)));
 }
 
@@ -221,10 +248,33 @@ std::string misfit(const RecordCodec &codec, const RecordCodec::Unpacked &unpack
 // record unpack --rows / --jsonl: one line for every record of the stream. A damaged
 // record ends the run after every earlier record's line is written.
 void unpack_stream(const Given &g, const RecordCodec &codec) {
-    std::string delimiter = argument_bytes(g.delimiter, g.escapes, "-d");
+    std::string delimiter = record_delimiter(g);
+    if (g.rows && delimiter.empty()) usage_error("-d: the delimiter of --rows must not be empty");
+    const char csv_d = g.csv ? csv_delimiter(delimiter, "-d") : ',';
     InputFile input(g.file);
     RecordStreamReader reader(input.fd);
     Output out(STDOUT_FILENO);
+    std::string line;  // a CSV record
+    std::vector<std::string> texts;
+    std::uint64_t refused = 0;
+    if (g.header || !g.names.empty()) {
+        std::vector<std::string> names = header_names(g.names, codec.values());
+        if (g.jsonl) {
+            out.write(nlohmann::json(names).dump());
+        } else if (g.csv) {
+            std::vector<std::string_view> views(names.begin(), names.end());
+            text::append_csv_record(line, views, csv_d);
+            out.write(line);
+        } else {
+            if (std::size_t bad = unsafe_value(names, delimiter); bad != 0)
+                usage_error("--names: name " + std::to_string(bad) + " holds the delimiter, a CR or a LF; use --csv");
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (i > 0) out.write(delimiter);
+                out.write(names[i]);
+            }
+        }
+        out.put('\n');
+    }
     std::string_view record;
     for (;;) {
         RecordStreamReader::Status status = reader.next(record);
@@ -253,19 +303,43 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
                 row.push_back(json_row_value(codec.type_of(i), unpacked.values[i]));
             out.write(row.dump());
         } else {
-            for (std::size_t i = 0; i < unpacked.values.size(); ++i) {
-                if (i > 0) out.write(delimiter);
-                out.write(format_value(codec.type_of(i), unpacked.values[i]));
+            texts.clear();
+            for (std::size_t i = 0; i < unpacked.values.size(); ++i)
+                texts.push_back(format_value(codec.type_of(i), unpacked.values[i]));
+            if (g.csv) {
+                std::vector<std::string_view> views(texts.begin(), texts.end());
+                line.clear();
+                text::append_csv_record(line, views, csv_d);
+                out.write(line);
+            } else if (std::size_t bad = unsafe_value(texts, delimiter); bad != 0) {
+                // a line that would not read back as these values: none is written
+                ++refused;
+                out.flush();
+                std::string message = where() + ": item " + std::to_string(bad) +
+                                      " holds the delimiter, a CR or a LF, which a line of --rows cannot give back; "
+                                      "the record is not written (--csv writes any value)";
+                std::string text = "tallow: " + message + "\n";
+                [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+                continue;
+            } else {
+                for (std::size_t i = 0; i < texts.size(); ++i) {
+                    if (i > 0) out.write(delimiter);
+                    out.write(texts[i]);
+                }
             }
         }
         out.put('\n');
     }
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+    if (refused > 0)
+        record_failure(std::to_string(refused) + (refused == 1 ? " record was" : " records were") +
+                       " not written: a value holds the delimiter, a CR or a LF; --csv writes any value");
 }
 
 void unpack(const Given &g) {
     RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
-    if (g.rows || g.jsonl) return unpack_stream(g, codec);
+    if (g.rows || g.jsonl || g.csv) return unpack_stream(g, codec);
+    record_delimiter(g);  // -d and --header without a stream are usage errors
     std::string bytes = read_record(g.file);
     RecordCodec::Unpacked unpacked = codec.unpack(bytes);
     if (unpacked.code != 0) record_error("SS_FETCHALL", unpacked.code);
@@ -422,10 +496,19 @@ void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
         CLI::Option *jsonl = sub->add_flag("--jsonl", g.jsonl,
                                            name == "pack" ? "Read lines each holding a JSON array of values, one record each, into a stream"
                                                           : "Read a stream of records; write one JSON array of values a line");
+        CLI::Option *csv = sub->add_flag("--csv", g.csv,
+                                         name == "pack" ? "Read CSV records (quoted as needed, split by -d, default ','), one record each, into a stream"
+                                                        : "Read a stream of records; write one CSV record each, quoted as needed (any value reads back)");
         rows->excludes(jsonl);
-        sub->add_option("-d,--delimiter", g.delimiter, "The delimiter between the values of a line (default: a tab)")
-            ->type_name("DELIM")
-            ->needs(rows);
+        csv->excludes(rows)->excludes(jsonl);
+        g.delimiter_option = sub->add_option("-d,--delimiter", g.delimiter,
+                                             "The delimiter between the values of a line (default: a tab; ',' with --csv)")
+                                 ->type_name("DELIM");
+        sub->add_flag("--header", g.header,
+                      name == "pack" ? "The first line (record) of each input names the values: it is passed over"
+                                     : "Write a header line first: the --names, else item1, item2, ...");
+        if (name == "unpack")
+            sub->add_option("--names", g.names, "The header's names, split by commas (implies --header)")->type_name("A,B,...");
     }
     if (name == "pack" || name == "set") {
         add_output_option(sub, g.output, "Write the record string to this file (default: standard output)");
@@ -433,7 +516,7 @@ void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
     }
     if (name == "unpack" || name == "get") {
         CLI::Option *json = sub->add_flag("--json", g.json, "Write JSON");
-        if (name == "unpack") json->excludes("--rows")->excludes("--jsonl");
+        if (name == "unpack") json->excludes("--rows")->excludes("--jsonl")->excludes("--csv");
     }
 }
 

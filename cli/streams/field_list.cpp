@@ -42,6 +42,29 @@ void merge(std::vector<FieldSpan> &spans) {
 }  // namespace
 
 FieldList FieldList::parse(std::string_view text, std::string_view what) {
+    return parse(text, what, {}, "");
+}
+
+FieldList FieldList::parse(std::string_view text, std::string_view what, const std::vector<std::string> &names,
+                           std::string_view where) {
+    // A field number, else a name when there are names; false when it is neither.
+    auto ref_of = [&](std::string_view word, FieldRef &ref) {
+        if (parse_ref(word, ref)) return true;
+        if (names.empty() || word.empty()) return false;
+        auto found = std::find(names.begin(), names.end(), word);
+        if (found == names.end()) {
+            std::string listed;
+            for (const std::string &n : names) listed += (listed.empty() ? "" : ", ") + std::string("'") + n + "'";
+            usage_error("no field is named '" + std::string(word) + "' in the header of " + std::string(where) +
+                        " (for " + std::string(what) + "); its names: " + listed);
+        }
+        ref = FieldRef{static_cast<int>(found - names.begin()) + 1, false};
+        return true;
+    };
+    auto is_name = [&](std::string_view word) {
+        FieldRef ignored;
+        return !parse_ref(word, ignored) && std::find(names.begin(), names.end(), word) != names.end();
+    };
     const std::string_view syntax = "write fields as 3, 1,3, 2-4, 3-, -2, L (the last), L2 (the one before it)";
     FieldList list;
     std::string_view rest = text;
@@ -52,15 +75,15 @@ FieldList FieldList::parse(std::string_view text, std::string_view what) {
         if (comma != std::string_view::npos && rest.empty()) bad_list(text, what, "it ends with a comma");
         if (word.empty()) bad_list(text, what, syntax);
         Item item;
-        std::size_t dash = word.find('-');
+        std::size_t dash = is_name(word) ? std::string_view::npos : word.find('-');
         bool ok = true;
         if (dash == std::string_view::npos) {
-            ok = parse_ref(word, item.first);
+            ok = ref_of(word, item.first);
             item.last = item.first;
         } else {
             std::string_view a = word.substr(0, dash), b = word.substr(dash + 1);
             if (a.empty() && b.empty()) bad_list(text, what, syntax);
-            ok = (a.empty() || parse_ref(a, item.first)) && (b.empty() || parse_ref(b, item.last));
+            ok = (a.empty() || ref_of(a, item.first)) && (b.empty() || ref_of(b, item.last));
             if (b.empty()) item.last = FieldRef{1, true};  // "3-": to the last field
         }
         if (!ok) bad_list(text, what, syntax);

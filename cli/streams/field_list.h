@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     // The list written in `text`; a usage error naming `what` (the option) when it is not
     // a field list: an empty item, a number below 1, a decreasing range such as "4-2".
     static FieldList parse(std::string_view text, std::string_view what);
+    // The same where fields also have names (a header's, field 1 first): an item, or
+    // either end of a range, that is not a field number is a name. A usage error naming
+    // `where` (the header's input) and listing the names for a name that is not there.
+    static FieldList parse(std::string_view text, std::string_view what, const std::vector<std::string> &names,
+                           std::string_view where);
 
     // True when some end counts from the end, so a line's fields must be counted first.
     bool counts_from_end() const noexcept { return from_end_; }

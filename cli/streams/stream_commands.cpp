@@ -14,6 +14,7 @@
 #include "cli/failure.h"
 #include "cli/numbers.h"
 #include "cli/output/output_file.h"
+#include "cli/streams/csv_stream.h"
 #include "cli/streams/line_op.h"
 #include "cli/streams/stream.h"
 
@@ -37,6 +38,7 @@ enum class Takes {
     FromTo,       // FROM TO, before the files
     Width,        // -w WIDTH
     Fill,         // -f FILL
+    Records,      // --csv and --header
 };
 
 struct StreamCommand {
@@ -54,15 +56,15 @@ using enum Takes;
 
 const StreamCommand kCommands[] = {
     {"field", "get", StreamKind::Get, "DS_GETFIELD", "Print the fields in LIST of each line",
-     "tallow field get -d , -n 1,3 --text 'a,b,c'", "a,c", {Delimiter, FieldList, OutputDelim}},
+     "tallow field get -d , -n 1,3 --text 'a,b,c'", "a,c", {Delimiter, FieldList, OutputDelim, Records}},
     {"field", "put", StreamKind::Put, "DS_PUTFIELD", "Replace field N of each line with VALUE",
-     "tallow field put -d , -n 2 X --text 'a,b,c'", "a,X,c", {Delimiter, FieldNo, Value}},
+     "tallow field put -d , -n 2 X --text 'a,b,c'", "a,X,c", {Delimiter, FieldNo, Value, Records}},
     {"field", "insert", StreamKind::Insert, "DS_INSERTFIELD", "Insert VALUE as field N of each line (N < 1 appends)",
-     "tallow field insert -d , -n 2 X --text 'a,b,c'", "a,X,b,c", {Delimiter, FieldNo, Value}},
+     "tallow field insert -d , -n 2 X --text 'a,b,c'", "a,X,b,c", {Delimiter, FieldNo, Value, Records}},
     {"field", "remove", StreamKind::Remove, "DS_REMOVEFIELD", "Remove field N and one delimiter from each line",
-     "tallow field remove -d , -n 2 --text 'a,b,c'", "a,c", {Delimiter, FieldNo}},
+     "tallow field remove -d , -n 2 --text 'a,b,c'", "a,c", {Delimiter, FieldNo, Records}},
     {"field", "count", StreamKind::Count, "DS_COUNTFIELDS", "Count the fields of each line",
-     "tallow field count -d , --text 'a,b,c'", "3", {Delimiter}},
+     "tallow field count -d , --text 'a,b,c'", "3", {Delimiter, Records}},
     {"field", "dlms", StreamKind::Dlms, "DS_COUNTDLMS", "Count the delimiters of each line",
      "tallow field dlms -d , --text 'a,b,c'", "2", {Delimiter}},
     {"field", "finddlm", StreamKind::FindDlm, "DS_FINDDLM",
@@ -103,6 +105,7 @@ struct Given {
     std::string delimiter = "\t";
     std::string list, number, position, start = "1", match = "whole", output_delimiter;
     bool ignore_case = false;
+    bool csv = false, header = false;
     std::string value, new_delimiter, width, fill, from, to;
     std::string text;
     std::string threads;
@@ -111,6 +114,16 @@ struct Given {
     CLI::Option *delimiter_option = nullptr, *list_option = nullptr, *output_option = nullptr,
                 *text_option = nullptr, *threads_option = nullptr;
 };
+
+// --csv and --header.
+void add_record_flags(CLI::App *sub, Given &g) {
+    sub->add_flag("--csv", g.csv,
+                  "Read CSV records (quoted fields, which may span lines) split by -d (default ','), and write them "
+                  "quoted as needed; one thread");
+    sub->add_flag("--header", g.header,
+                  "The first line (record) of each input names the fields: -n may name them, and the header is "
+                  "written first");
+}
 
 // Adds the options and positionals of command `c`: its own arguments, positionals first,
 // then FILE... .
@@ -122,6 +135,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
                                  ->type_name("DELIM");
         g.list_option = sub->add_option("-n,--fields", g.list, "Apply to these fields of each line only, keeping the rest (a LIST as field get takes)")
                             ->type_name("LIST");
+        add_record_flags(sub, g);
     }
     for (Takes t : c.takes) {
         switch (t) {
@@ -154,6 +168,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
             break;
         case Width: sub->add_option("-w,--width", g.width, "The field width (a negative width counts as positive)")->type_name("WIDTH")->required(); break;
         case Fill: sub->add_option("-f,--fill", g.fill, "The fill byte: the first byte of FILL (default: a space)")->type_name("FILL"); break;
+        case Records: add_record_flags(sub, g); break;
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
@@ -181,6 +196,12 @@ int mode_of(const Given &g) {
     return type | (g.ignore_case ? 4 : 0);
 }
 
+// Whether `text` reads as a field number (an optional sign and digits), not a name.
+bool is_field_number(const std::string &text) {
+    std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
+}
+
 // The command's operation as given on the command line; usage errors for what does not
 // make one.
 StreamJob job_of(const StreamCommand &c, const Given &g) {
@@ -188,21 +209,34 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
     job.kind = c.kind;
     auto bytes = [&](const std::string &text, const char *what) { return bytes_of(text, g.escapes, what); };
     job.delimiter = bytes(g.delimiter, "-d");
+    job.csv = g.csv;
+    job.header = g.header;
+    if (job.csv) {
+        if (g.delimiter_option->count() == 0) job.delimiter = ",";
+        csv_delimiter(job.delimiter, "-d");
+    }
     if (is_text(c.kind)) {
         job.columns = g.list_option->count() > 0;
-        if (!job.columns && g.delimiter_option->count() > 0)
+        if (!job.columns && !job.csv && g.delimiter_option->count() > 0)
             usage_error(std::string("text ") + c.name + ": -d DELIM needs -n LIST, the fields to apply to");
+        if (job.header && !job.csv && !job.columns)
+            usage_error(std::string("text ") + c.name + ": --header needs --csv or -d DELIM -n LIST");
     }
-    if (job.columns || c.kind == StreamKind::Get) job.fields = FieldList::parse(g.list, "-n");
+    if (job.header) job.list = g.list;  // may name fields: read once the header is
+    if ((job.columns || c.kind == StreamKind::Get) && !job.header) job.fields = FieldList::parse(g.list, "-n");
     for (Takes t : c.takes) {
         switch (t) {
         case FieldNo:
+            if (job.header && !is_field_number(g.number)) job.list = g.number;  // a name, read with the header
+            else job.number = parse_int16(g.number, "-n");
+            break;
         case Occurrence: job.number = parse_int16(g.number, "-n"); break;
         case Position: job.number = parse_int32(g.position, "-p"); break;
         case StartField: job.number = parse_int16(g.start, "-s"); break;
         case Mode: job.mode = mode_of(g); break;
         case OutputDelim:
             if (g.output_option->count() > 0) job.output_delimiter = bytes(g.output_delimiter, "--output-delimiter");
+            if (job.csv && job.output_delimiter) csv_delimiter(*job.output_delimiter, "--output-delimiter");
             break;
         case Value: job.text = bytes(g.value, "VALUE"); break;
         case Search: job.text = bytes(g.value, "TEXT"); break;
@@ -218,7 +252,8 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
         case Width: job.number = parse_int16(g.width, "-w"); break;
         case Fill: job.text = bytes(g.fill, "-f"); break;
         case Delimiter:
-        case FieldList: break;
+        case FieldList:
+        case Records: break;
         }
     }
     return job;
@@ -242,7 +277,15 @@ void run(const StreamCommand &c, const Given &g) {
     OutputFile output(g.output);
     Output &out = output.out();
     StreamReport report;
-    if (g.text_option->count() > 0) {
+    if (job.csv || job.header) {
+        // records that may span lines, or a header first: read from the start on one thread
+        std::vector<StreamInput> inputs;
+        for (const std::string &f : g.files) inputs.push_back({f});
+        if (inputs.empty()) inputs.push_back({"-"});
+        std::string text;
+        if (g.text_option->count() > 0) text = bytes_of(g.text, g.escapes, "--text");
+        run_records(job, inputs, g.text_option->count() > 0 ? &text : nullptr, out, report);
+    } else if (g.text_option->count() > 0) {
         std::string text = bytes_of(g.text, g.escapes, "--text");
         OutBytes result;
         if (!make_fast_op(job)->apply(text, result)) {
@@ -265,6 +308,33 @@ void run(const StreamCommand &c, const Given &g) {
     output.commit();
 }
 
+// field names: the header's names, numbered.
+void add_names_command(CLI::App *field) {
+    CLI::App *sub = field->add_subcommand("names", "Print the names in the first line (the header) of each FILE, numbered");
+    auto g = std::make_shared<Given>();
+    add_escapes_flag(sub, g->escapes);
+    g->delimiter_option = sub->add_option("-d,--delimiter", g->delimiter, "The delimiter (default: a tab; ',' with --csv)")
+                              ->type_name("DELIM");
+    sub->add_flag("--csv", g->csv, "The header is a CSV record");
+    sub->add_option("FILE", g->files, "Input files; - or none for standard input")->type_name("");
+    sub->footer(example("tallow field names --csv examples/planets.csv", ""));
+    sub->callback([g] {
+        StreamJob job;
+        job.csv = g->csv;
+        job.delimiter = bytes_of(g->delimiter, g->escapes, "-d");
+        if (job.csv && g->delimiter_option->count() == 0) job.delimiter = ",";
+        if (job.csv) csv_delimiter(job.delimiter, "-d");
+        std::vector<StreamInput> inputs;
+        for (const std::string &f : g->files) inputs.push_back({f});
+        if (inputs.empty()) inputs.push_back({"-"});
+        Output out(STDOUT_FILENO);
+        StreamReport report;
+        print_names(job, inputs, out, report);
+        if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+        if (report.unreadable) throw Failure{kExitUsage, ""};
+    });
+}
+
 }  // namespace
 
 void add_field_and_text_commands(CLI::App &app) {
@@ -277,6 +347,7 @@ void add_field_and_text_commands(CLI::App &app) {
     field->footer(files + example("tallow field get -d , -n 2 examples/planets.csv", ""));
     text->footer(files + "With -d DELIM -n LIST a command changes only those fields of each line.\n" +
                  example("tallow text proper -d , -n 1 examples/planets.csv", ""));
+    add_names_command(field);
     for (const StreamCommand &c : kCommands) {
         CLI::App *group = std::string_view(c.group) == "field" ? field : text;
         CLI::App *sub = group->add_subcommand(c.name, std::string(c.summary) + " (" + c.export_name + ")");

@@ -30,6 +30,13 @@ struct StreamJob {
     int mode = 1;        // find: the export's mode bits
     std::string text;    // VALUE (put, insert), TEXT (find), NEW (replace), SET, FROM, FILL
     std::string to;      // TO (translate)
+    // --csv: each record is a CSV record (which may span lines) split into its unquoted
+    // fields by the one-byte delimiter; written back quoted as needed.
+    bool csv = false;
+    // --header: the first record of each input names the fields, and -n may name them;
+    // `list` is then the -n text, read into `fields` once the names are known.
+    bool header = false;
+    std::string list;
 };
 
 }  // namespace tallow::cli

@@ -304,6 +304,27 @@ struct Loops {
         return {start, stop == kNone ? n : stop};
     }
 
+    // Bytes equal to any of four, marked in blocks of 64: the stops of a scanner that
+    // looks for several bytes at once (a CSV reader's quote, delimiter, CR and LF).
+    struct AnyOfFour {
+        Reg at[4];
+
+        explicit AnyOfFour(const char bytes[4]) noexcept
+            : at{V::splat(bytes[0]), V::splat(bytes[1]), V::splat(bytes[2]), V::splat(bytes[3])} {}
+
+        // Bit i set where byte i of the 64 at `p` is one of the four; all 64 are read.
+        std::uint64_t marks64(const char *p) const noexcept {
+            std::uint64_t marks = 0;
+            for (std::size_t k = 0; k < 64; k += V::kWidth) {
+                const Reg bytes = V::load(p + k);
+                const Reg hit = V::either(V::either(V::eq(bytes, at[0]), V::eq(bytes, at[1])),
+                                          V::either(V::eq(bytes, at[2]), V::eq(bytes, at[3])));
+                marks |= std::uint64_t{V::bits(hit)} << k;
+            }
+            return marks;
+        }
+    };
+
     // Copies `len` bytes to `out`; the place after them. Fields and delimiters are mostly
     // short: up to 16 bytes go as two overlapping fixed-size copies, inline.
     static char *put(char *out, const char *bytes, std::size_t len) noexcept {

@@ -148,6 +148,93 @@ private:
     bool valid_;
 };
 
+// ---- UTF-8 characters ----------------------------------------------------------------
+
+/// The string utilities on UTF-8 characters (code points) instead of bytes: the same
+/// functions under the same names, for text whose characters are Unicode's.
+///
+/// Every string argument must be valid UTF-8 (no overlong form, no surrogate, nothing above
+/// U+10FFFF, no sequence cut short), else the function throws InvalidUtf8, a
+/// std::invalid_argument naming the argument and the byte offset of the first invalid
+/// sequence; every result is valid UTF-8. Widths, positions and sets count characters.
+/// Text of ASCII characters alone gives exactly what the byte function in namespace tallow
+/// gives. The length rules of the byte functions hold for bytes: an argument or a result
+/// longer than 65535 bytes throws std::length_error.
+///
+/// Upper and lower case follow Unicode's simple case mappings (one character to one
+/// character), letters and separators Unicode's general categories, through utf8proc.
+///
+/// Reading and editing fields needs no second version: field, count_fields,
+/// count_delimiters, find_field, put_field, insert_field, remove_field and
+/// replace_delimiters give the right fields of UTF-8 text as they are, because a valid
+/// UTF-8 delimiter never matches inside a character. Only the functions that take or give
+/// a position, find_delimiter and tell_field, have a character version here.
+namespace utf8 {
+
+/// A string argument that is not valid UTF-8.
+class TALLOW_API InvalidUtf8 : public std::invalid_argument {
+public:
+    /// The error for `argument` of `function`, whose first invalid sequence begins at byte
+    /// `offset` (from 0); what() names all three.
+    InvalidUtf8(const char *function, const char *argument, std::size_t offset);
+    /// The byte offset (from 0) of the first byte of the first invalid sequence.
+    std::size_t offset() const noexcept { return offset_; }
+    /// The name of the argument, as the function's declaration here spells it ("s", "set").
+    const char *argument() const noexcept { return argument_; }
+
+private:
+    std::size_t offset_;
+    const char *argument_;
+};
+
+/// The byte offset (from 0) of the first byte of the first sequence in `s` that is not
+/// valid UTF-8; std::string_view::npos when all of `s` is valid.
+TALLOW_API std::size_t find_invalid(std::string_view s) noexcept;
+/// True when all of `s` is valid UTF-8.
+inline bool is_valid(std::string_view s) noexcept { return find_invalid(s) == std::string_view::npos; }
+/// The number of characters (code points) in `s`; InvalidUtf8 when `s` is not valid.
+TALLOW_API std::size_t length(std::string_view s);
+
+/// Spaces (U+0020 only, as the byte rule) removed at both ends, inner runs reduced to one.
+TALLOW_API std::string trim(std::string_view s);
+/// The first letter of each word in title case (upper case but for a few digraphs such
+/// as U+01C6, which becomes U+01C5), every other letter in lower case. Letters are the
+/// characters of categories L*; words are separated by the eight ASCII separators of the
+/// byte rule (space . , ; / tab LF CR) and by the characters of categories Zs, Zl and Zp
+/// (U+00A0, U+3000, ...). Digits, marks, punctuation and symbols leave the word as it
+/// is: a combining accent stays with its letter.
+TALLOW_API std::string proper(std::string_view s);
+/// The characters in reverse order, each keeping its bytes.
+TALLOW_API std::string reverse(std::string_view s);
+/// `s` set at the left, right or centre of a field of |width| characters, filled with the
+/// first character of `fill` (a space when `fill` is empty); a longer text is cut to
+/// |width| characters (its end, or its start with rjustify). Centring gives the left side
+/// the smaller half of the spare room.
+///@{
+TALLOW_API std::string ljustify(std::string_view s, int width, std::string_view fill = " ");
+TALLOW_API std::string rjustify(std::string_view s, int width, std::string_view fill = " ");
+TALLOW_API std::string cjustify(std::string_view s, int width, std::string_view fill = " ");
+///@}
+/// The characters of `s` that are not in `set` / that are in `set`, `set` read as a set
+/// of characters.
+///@{
+TALLOW_API std::string strip_out(std::string_view s, std::string_view set);
+TALLOW_API std::string leave_only(std::string_view s, std::string_view set);
+///@}
+/// Each character of `s` found in `from_set` replaced by the character at the same
+/// position of `to_set` (first occurrence wins; a replaced character is not looked up
+/// again). std::invalid_argument when the sets differ in length in characters.
+TALLOW_API std::string translate(std::string_view s, std::string_view from_set, std::string_view to_set);
+/// The position, in characters from 1, of the first character of occurrence
+/// `occurrence_no` of `delimiter`; 0 when there is none (as tallow::find_delimiter).
+TALLOW_API long find_delimiter(std::string_view source, std::string_view delimiter, int occurrence_no);
+/// The field holding the character at `position` (in characters from 1); minus the
+/// field's number when the character belongs to the delimiter that ends it; 0 outside the
+/// string (as tallow::tell_field).
+TALLOW_API int tell_field(std::string_view source, std::string_view delimiter, long position);
+
+}  // namespace utf8
+
 // ---- Record strings (SS_) ------------------------------------------------------------
 
 /// A record function's result code other than 0 (TALLOW_BAD_TEMPLATE, ...); what() is the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bindings.h"
+#include "csv_fields.h"
 #include "numbers.h"
 #include "text_args.h"
 #include "tallow11/tallow11.hpp"
@@ -114,20 +115,31 @@ struct CountOfEach {
 void bind_bulk(py::module_ &m) {
     m.def(
         "fields",
-        [](py::handle lines, py::handle delimiter, py::handle n) {
+        [](py::handle lines, py::handle delimiter, py::handle n, bool csv) -> py::list {
             TextCall call("fields");
+            if (csv) return csv_fields(call, lines, delimiter, read_int(n, "fields", "n"));
             TextArg d = call.text(delimiter, "delimiter");
             FieldOfEach each{d.view(), read_int(n, "fields", "n"), py::list(), {}};
             for_each_line(call, lines, false, each);
             return each.out;
         },
-        py::arg("lines"), py::arg("delimiter"), py::arg("n"),
-        R"(fields(lines, delimiter, n) -> list[str] | list[bytes]
+        py::arg("lines"), py::arg("delimiter"), py::arg("n"), py::kw_only(), py::arg("csv") = false,
+        R"(fields(lines, delimiter, n, *, csv=False) -> list[str] | list[bytes]
 
 field(line, delimiter, n) of every line, in one call: lines is an iterable of
 str or bytes (each line as it is, a trailing newline included), or one str or
 bytes-like buffer, which is split at each "\n" (a final "\n" starts no line).
 A buffer is scanned with the interpreter released.
+
+With csv=True the lines are CSV records (RFC 4180, as the tool's --csv reads
+them): a field may be quoted, with "" for a quote and the delimiter, CR and LF
+inside; a record may span lines (the items of an iterable are joined, each
+ended by "\n" where it ends in neither "\n" nor "\r"). The delimiter is one byte; field n of each
+record is given unquoted, empty where the record has fewer fields. ValueError
+names a malformed record and its byte offset.
+
+>>> tallow11.fields('a,"b,c"\nd,"e\nf"\n', ",", 2, csv=True)
+['b,c', 'e\nf']
 
 >>> tallow11.fields(b"a,1\nb,2\nc,3\n", b",", 2)
 [b'1', b'2', b'3']
@@ -136,9 +148,10 @@ A buffer is scanned with the interpreter released.
 
     m.def(
         "count_fields",
-        [](py::handle source, py::handle delimiter, bool lines) -> py::object {
+        [](py::handle source, py::handle delimiter, bool lines, bool csv) -> py::object {
             TextCall call("count_fields");
             bool one_string = !lines && (PyUnicode_Check(source.ptr()) || is_raw_text(source));
+            if (csv) return csv_count_fields(call, source, delimiter, one_string);
             if (one_string) {
                 TextArg s = call.text(source, "source");
                 TextArg d = call.text(delimiter, "delimiter");
@@ -149,8 +162,8 @@ A buffer is scanned with the interpreter released.
             for_each_line(call, source, lines, each);
             return std::move(each.out);
         },
-        py::arg("source"), py::arg("delimiter"), py::kw_only(), py::arg("lines") = false,
-        R"(count_fields(source, delimiter, *, lines=False) -> int | list[int]
+        py::arg("source"), py::arg("delimiter"), py::kw_only(), py::arg("lines") = false, py::arg("csv") = false,
+        R"(count_fields(source, delimiter, *, lines=False, csv=False) -> int | list[int]
 
 The number of fields of source: its delimiters + 1; 1 when either string is
 empty. Given an iterable of lines in place of one str or bytes, or with
@@ -160,6 +173,15 @@ in one call (see fields()).
 >>> tallow11.count_fields("a,b,c", ",")
 3
 >>> tallow11.count_fields(b"a,b\nc\n", b",", lines=True)
+[2, 1]
+
+With csv=True, source is read as CSV records, as fields() reads them: one
+record (ValueError when it holds more), or with lines=True or an iterable the
+count of each.
+
+>>> tallow11.count_fields('a,"b,c"', ",", csv=True)
+2
+>>> tallow11.count_fields(b'"x\ny",z\n\n', b",", lines=True, csv=True)
 [2, 1])");
 }
 

@@ -1,0 +1,292 @@
+// The record driver: each input's records read by RecordInput, the header taken first
+// when there is one, each other record answered by the command's record operation.
+#include "cli/streams/csv_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/failure.h"
+#include "cli/streams/csv_edit.h"
+#include "cli/streams/csv_input.h"
+#include "cli/streams/line_op.h"
+#include "tallow11/tallow11.hpp"
+#include "text/csv.h"
+
+namespace tallow::cli {
+namespace {
+
+using Fields = std::vector<std::string_view>;
+
+// The output gathered before it is written.
+constexpr std::size_t kFlushAt = std::size_t{128} << 10;
+
+// A text command's work on one value, with its set or table built once: exactly what the
+// C++ interface gives for the value (a value may hold LF and CR).
+class ValueWork {
+public:
+    explicit ValueWork(const StreamJob &job) : job_(job) {
+        if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly)
+            filter_.emplace(job.text, job.kind == StreamKind::StripOut ? tallow::CharFilter::Mode::StripOut
+                                                                         : tallow::CharFilter::Mode::LeaveOnly);
+        if (job.kind == StreamKind::Translate) translation_.emplace(job.text, job.to);
+    }
+
+    std::string apply(std::string_view s) const {
+        const int width = static_cast<int>(job_.number);
+        switch (job_.kind) {
+        case StreamKind::Trim: return tallow::trim(s);
+        case StreamKind::Proper: return tallow::proper(s);
+        case StreamKind::Reverse: return tallow::reverse(s);
+        case StreamKind::LJust: return tallow::ljustify(s, width, job_.text);
+        case StreamKind::RJust: return tallow::rjustify(s, width, job_.text);
+        case StreamKind::CJust: return tallow::cjustify(s, width, job_.text);
+        case StreamKind::StripOut:
+        case StreamKind::LeaveOnly: return filter_->apply(s);
+        case StreamKind::Translate: return translation_->apply(s);
+        default: return std::string(s);
+        }
+    }
+
+private:
+    StreamJob job_;
+    std::optional<tallow::CharFilter> filter_;
+    std::optional<tallow::Translation> translation_;
+};
+
+// One command's work on CSV records.
+class CsvOp {
+public:
+    explicit CsvOp(const StreamJob &job) : job_(job), d_(job.delimiter[0]), work_(job) {
+        join_ = job.output_delimiter ? (*job.output_delimiter)[0] : d_;
+    }
+
+    // The header's names as the records' fields will stand.
+    void header(const Fields &names, OutBytes &out) {
+        switch (job_.kind) {
+        case StreamKind::Get: select(names, out); break;
+        case StreamKind::Insert:
+        case StreamKind::Remove: edit(names, "", out); break;
+        default: text::write_csv_record(out, names, join_); break;
+        }
+    }
+
+    void apply(const Fields &fields, OutBytes &out) {
+        switch (job_.kind) {
+        case StreamKind::Get: select(fields, out); break;
+        case StreamKind::Count: out.append_number(static_cast<long>(fields.size())); break;
+        case StreamKind::Put:
+        case StreamKind::Insert:
+        case StreamKind::Remove: edit(fields, job_.text, out); break;
+        default: text_work(fields, out); break;
+        }
+    }
+
+private:
+    // The selected fields as one record.
+    void select(const Fields &fields, OutBytes &out) {
+        job_.fields.select(static_cast<int>(fields.size()), spans_);
+        picked_.clear();
+        for (const FieldSpan &s : spans_)
+            for (int k = s.first; k <= s.last; ++k) picked_.push_back(fields[static_cast<std::size_t>(k) - 1]);
+        if (picked_.empty()) picked_.emplace_back();  // no field selected: one empty field
+        text::write_csv_record(out, picked_, join_);
+    }
+
+    void edit(const Fields &fields, std::string_view value, OutBytes &out) {
+        edit_fields(job_.kind, fields, job_.number, value, picked_);
+        text::write_csv_record(out, picked_, join_);
+    }
+
+    // The text command on the selected fields (every field without -n); the others as
+    // they are.
+    void text_work(const Fields &fields, OutBytes &out) {
+        if (job_.columns) job_.fields.select(static_cast<int>(fields.size()), spans_);
+        changed_.clear();
+        changed_.reserve(fields.size());  // never moves: the views below stay valid
+        picked_.assign(fields.begin(), fields.end());
+        std::size_t span = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
+            if (job_.columns) {
+                while (span < spans_.size() && spans_[span].last < k) ++span;
+                if (span == spans_.size()) break;
+                if (spans_[span].first > k) continue;
+            }
+            picked_[i] = changed_.emplace_back(work_.apply(fields[i]));
+        }
+        text::write_csv_record(out, picked_, d_);
+    }
+
+    StreamJob job_;
+    char d_, join_;
+    ValueWork work_;
+    std::vector<FieldSpan> spans_;
+    Fields picked_;
+    std::vector<std::string> changed_;
+};
+
+// The names of a header record: its CSV fields, or its line split by the delimiter (a
+// '\r' that ends the line is not part of the last name).
+std::vector<std::string> names_of(const RecordInput &in, const StreamJob &job) {
+    std::vector<std::string> names;
+    if (job.csv) {
+        for (std::string_view f : in.fields()) names.emplace_back(f);
+        return names;
+    }
+    std::string_view line = in.bytes();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view d = job.delimiter;
+    if (d.empty()) return {std::string(line)};
+    for (;;) {
+        std::size_t at = line.find(d);
+        names.emplace_back(line.substr(0, at));
+        if (at == std::string_view::npos) return names;
+        line.remove_prefix(at + d.size());
+    }
+}
+
+// An open input of a run: a file, standard input, or the --text bytes.
+struct OpenInput {
+    OpenInput(const StreamInput &input, const std::string *text, const StreamJob &job, StreamReport &report) {
+        const char d = job.csv ? job.delimiter[0] : '\n';
+        if (text != nullptr) {
+            reader.emplace(std::string_view(*text), "--text", job.csv, d);
+            return;
+        }
+        if (input.path != "-") {
+            fd = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                report.unreadable = true;
+                report.say("cannot read " + input.name() + ": " + std::strerror(errno));
+                return;
+            }
+        }
+        reader.emplace(fd < 0 ? STDIN_FILENO : fd, input.name(), job.csv, d);
+    }
+    ~OpenInput() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenInput(const OpenInput &) = delete;
+    OpenInput &operator=(const OpenInput &) = delete;
+
+    int fd = -1;
+    std::optional<RecordInput> reader;
+};
+
+// The next record; false at the end. A failure ends the run after what came before is
+// written: a malformed CSV record with exit status 1, the others as usage errors.
+bool next_record(RecordInput &in, OutBytes &results, Output &out) {
+    RecordInput::Status status = in.next();
+    if (status == RecordInput::Status::Record) return true;
+    if (status == RecordInput::Status::End) return false;
+    out.write(results.view());
+    results.clear();
+    out.flush();
+    if (status == RecordInput::Status::Malformed) throw Failure{kExitRecord, in.message()};
+    usage_error(in.message());
+}
+
+// The -n of a job with a header, read now that the names are known: a LIST (field get,
+// text columns) or one field (put, insert, remove).
+void resolve_names(StreamJob &job, const std::vector<std::string> &names, const std::string &where) {
+    if (job.list.empty()) return;
+    FieldList list = FieldList::parse(job.list, "-n", names, where);
+    if (job.kind == StreamKind::Get || job.columns) {
+        job.fields = std::move(list);
+    } else {
+        if (list.single() == 0) usage_error("-n " + job.list + ": name one field");
+        job.number = list.single();
+    }
+}
+
+// The header's line of output: the names as the records' fields will stand (the
+// selected ones for field get, one removed or an empty one inserted for remove and
+// insert, as they are for the others); none for field count.
+void write_header(const StreamJob &job, CsvOp *csv_op, const RecordInput &in, OutBytes &results) {
+    if (job.kind == StreamKind::Count) return;
+    if (csv_op != nullptr) {
+        csv_op->header(in.fields(), results);
+    } else if (job.kind == StreamKind::Get || job.kind == StreamKind::Insert || job.kind == StreamKind::Remove) {
+        StreamJob as_names = job;
+        as_names.text.clear();
+        make_fast_op(as_names)->apply(in.bytes(), results);
+    } else {
+        results.append(in.bytes());
+    }
+    results.put('\n');
+}
+
+}  // namespace
+
+char csv_delimiter(std::string_view delimiter, std::string_view what) {
+    if (delimiter.size() != 1 || delimiter[0] == '"' || delimiter[0] == '\r' || delimiter[0] == '\n')
+        usage_error(std::string(what) + ": a CSV delimiter is one byte, not a quote, CR or LF");
+    return delimiter[0];
+}
+
+void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const std::string *text, Output &out,
+                 StreamReport &report) {
+    std::unique_ptr<CsvOp> csv_op;
+    std::unique_ptr<LineOp> line_op;
+    OutBytes results;
+    auto prepare = [&] {
+        if (job.csv) csv_op = std::make_unique<CsvOp>(job);
+        else line_op = make_fast_op(job);
+    };
+    if (!job.header) prepare();
+    bool have_header = false;
+    for (const StreamInput &input : inputs) {
+        OpenInput open(input, text, job, report);
+        if (!open.reader) continue;
+        RecordInput &in = *open.reader;
+        if (job.header) {
+            if (!next_record(in, results, out)) continue;  // an empty input has no header
+            if (!have_header) {
+                resolve_names(job, names_of(in, job), in.name());
+                prepare();
+                write_header(job, csv_op.get(), in, results);
+                have_header = true;
+            }
+        }
+        while (next_record(in, results, out)) {
+            if (csv_op) {
+                csv_op->apply(in.fields(), results);
+            } else if (!line_op->apply(in.bytes(), results)) {
+                ++report.too_long;
+                report.say(in.name() + ": line " + std::to_string(in.number()) +
+                           ": the result is longer than 65535 bytes, more than a host string holds; an empty line "
+                           "is written for it");
+            }
+            results.put('\n');
+            if (results.size() >= kFlushAt) {
+                out.write(results.view());
+                results.clear();
+            }
+        }
+    }
+    out.write(results.view());
+}
+
+void print_names(const StreamJob &job, const std::vector<StreamInput> &inputs, Output &out, StreamReport &report) {
+    OutBytes results;
+    for (const StreamInput &input : inputs) {
+        OpenInput open(input, nullptr, job, report);
+        if (!open.reader || !next_record(*open.reader, results, out)) continue;
+        long k = 0;
+        for (const std::string &name : names_of(*open.reader, job)) {
+            results.append_number(++k);
+            results.put('\t');
+            results.append(name);
+            results.put('\n');
+        }
+    }
+    out.write(results.view());
+}
+
+}  // namespace tallow::cli

@@ -1,0 +1,249 @@
+// CSV and headers in the tool: --csv and --header on the field and text commands, field
+// names, record pack/unpack --csv, and --rows refusing a value it cannot give back. Each
+// case runs the built tool through the shell, standard input from a file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/streams/csv_edit.h"
+#include "tallow11/tallow11.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Outcome {
+    std::string out, err;
+    int status = -1;
+};
+
+class Csv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "tallow-csv-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const std::string &name) const { return dir_ + name; }
+    static std::string read(const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void write(const std::string &name, const std::string &bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    static std::string quoted(const std::string &word) {
+        std::string q = "'";
+        for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    // Runs the tool with `args` and `input` on standard input; in the test's folder, so
+    // that files named in `args` are its own.
+    Outcome run(const std::vector<std::string> &args, const std::string &input = "") const {
+        write("stdin", input);
+        std::string command = "cd " + quoted(dir_) + " && " + quoted(TALLOW_CLI);
+        for (const std::string &a : args) command += " " + quoted(a);
+        command += " <stdin >stdout 2>stderr";
+        int status = std::system(command.c_str());
+        Outcome r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = read(path("stdout"));
+        r.err = read(path("stderr"));
+        return r;
+    }
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, out;
+        int status = 0;
+        std::string err = "";
+    };
+    void check(const std::vector<Case> &cases) const {
+        for (const Case &c : cases) {
+            std::string shown = "tallow";
+            for (const std::string &a : c.args) shown += " " + quoted(a);
+            Outcome r = run(c.args, c.input);
+            EXPECT_EQ(r.out, c.out) << shown;
+            EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+            if (!c.err.empty()) {
+                EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+            }
+            if (c.status == 0) {
+                EXPECT_EQ(r.err, "") << shown;
+            }
+        }
+    }
+
+    std::string dir_;
+};
+
+const std::string kPeople = "name,city,note\r\nAda,\"London, UK\",\"said \"\"hi\"\"\nthen left\"\r\nBob,Paris,\n";
+
+TEST_F(Csv, FieldCommandsSplitCsvRecords) {
+    check({
+        {{"field", "get", "--csv", "-n", "2"}, kPeople, "city\n\"London, UK\"\nParis\n"},
+        {{"field", "get", "--csv", "-n", "3"}, kPeople, "note\n\"said \"\"hi\"\"\nthen left\"\n\"\"\n"},
+        {{"field", "get", "--csv", "-n", "1,3-"}, "a,b,\"c,d\"\n", "a,\"c,d\"\n"},
+        {{"field", "get", "--csv", "-n", "L"}, "a,\"b\nc\"\n", "\"b\nc\"\n"},
+        {{"field", "get", "--csv", "-n", "2", "--output-delimiter", ";"}, "a,\"b;c\",d\n", "\"b;c\"\n"},
+        {{"field", "get", "--csv", "-n", "1,2", "--output-delimiter", ";"}, "a,b\n", "a;b\n"},
+        {{"field", "get", "--csv", "-d", ";", "-n", "2"}, "a;\"b;c\"\n", "\"b;c\"\n"},
+        {{"field", "get", "--csv", "-n", "2", "--text", "x,\"y\"\"z\""}, "", "\"y\"\"z\"\n"},
+        {{"field", "count", "--csv"}, kPeople, "3\n3\n3\n"},
+        {{"field", "count", "--csv"}, "\n\"\"\n,\n", "1\n1\n2\n"},
+        {{"field", "put", "--csv", "-n", "2", "X,Y"}, "a,\"b\nb\",c\n", "a,\"X,Y\",c\n"},
+        {{"field", "insert", "--csv", "-n", "1", "q\"q"}, "a\n", "\"q\"\"q\",a\n"},
+        {{"field", "remove", "--csv", "-n", "2"}, "a,\"b,b\",c\n", "a,c\n"},
+        // a quote inside an unquoted field is a byte; a CR that ends no line too
+        {{"field", "get", "--csv", "-n", "1"}, "a\"b,c\nx\ry,z\n", "\"a\"\"b\"\n\"x\ry\"\n"},
+        // the last record without a line end, CRLF line ends
+        {{"field", "get", "--csv", "-n", "2"}, "a,b\r\nc,d", "b\nd\n"},
+    });
+}
+
+TEST_F(Csv, TextCommandsChangeUnquotedValues) {
+    check({
+        {{"text", "proper", "--csv", "-n", "2"}, "x,\"hELLO, wORLD\"\n", "x,\"Hello, World\"\n"},
+        {{"text", "trim", "--csv"}, " a  b ,\"  c \"\n", "a b,c\n"},
+        // a value's LF is an ordinary byte to the text functions
+        {{"text", "stripout", "--csv", "-n", "1", "\n"}, "\"a\nb\",\"c\nd\"\n", "ab,\"c\nd\"\n"},
+        {{"text", "translate", "--csv", "-n", "1", "x", ","}, "axb,c\n", "\"a,b\",c\n"},
+        {{"text", "reverse", "--csv", "-d", ";", "-n", "2"}, "ab;\"c;d\"\n", "ab;\"d;c\"\n"},
+    });
+}
+
+TEST_F(Csv, HeadersNameFields) {
+    write("people.csv", kPeople);
+    check({
+        {{"field", "get", "--csv", "--header", "-n", "note,name"}, kPeople,
+         "name,note\nAda,\"said \"\"hi\"\"\nthen left\"\nBob,\n"},
+        {{"field", "get", "--csv", "--header", "-n", "city-note"}, kPeople,
+         "city,note\n\"London, UK\",\"said \"\"hi\"\"\nthen left\"\nParis,\n"},
+        {{"field", "get", "--csv", "--header", "-n", "1,L"}, "a,b,c\n1,2,3\n", "a,c\n1,3\n"},
+        {{"field", "get", "-d", ",", "--header", "-n", "b"}, "a,b\r\n1,2\r\n", "b\r\n2\r\n"},
+        {{"field", "count", "--csv", "--header"}, "a,b\n1,2,3\n", "3\n"},
+        {{"field", "put", "--csv", "--header", "-n", "b", "Z"}, "a,b\n1,2\n", "a,b\n1,Z\n"},
+        {{"field", "insert", "--csv", "--header", "-n", "b", "Z"}, "a,b\n1,2\n", "a,,b\n1,Z,2\n"},
+        {{"field", "remove", "--csv", "--header", "-n", "a"}, "a,b\n1,2\n", "b\n2\n"},
+        {{"text", "rjust", "--csv", "--header", "-n", "b", "-w", "3", "-f", "0"}, "a,b\n1,2\n", "a,b\n1,002\n"},
+        // the header is written once, the later inputs' headers passed over
+        {{"field", "get", "--csv", "--header", "-n", "city", "people.csv", "people.csv"}, "",
+         "city\n\"London, UK\"\nParis\n\"London, UK\"\nParis\n"},
+        {{"field", "names", "--csv", "people.csv"}, "", "1\tname\n2\tcity\n3\tnote\n"},
+        {{"field", "names", "-d", ";"}, "x;y\r\n1;2\n", "1\tx\n2\ty\n"},
+        {{"field", "get", "--csv", "--header", "-n", "town"}, kPeople, "", 2,
+         "no field is named 'town' in the header of standard input (for -n); its names: 'name', 'city', 'note'"},
+        {{"field", "get", "--csv", "--header", "-n", "2"}, "", ""},  // no header, no records
+    });
+}
+
+TEST_F(Csv, MalformedRecordsEndTheRunWhereTheyAre) {
+    write("bad.csv", "a,b\nc,\"d\"x\ne,f\n");
+    check({
+        {{"field", "get", "--csv", "-n", "1", "bad.csv"}, "", "a\n", 1,
+         "bad.csv: record 2 at byte 9: a closing quote is followed by 'x', not by the delimiter or a line end"},
+        {{"field", "count", "--csv"}, "a\n\"open,\nb\n", "1\n", 1,
+         "standard input: record 2 at byte 2: a quoted field is still open at the end of the input"},
+        {{"field", "get", "--csv", "-n", "1"}, "\"a\" ,b\n", "", 1, "record 1 at byte 3: a closing quote is followed by ' '"},
+        {{"record", "pack", "-t", "$", "--csv"}, "\"a\"b\n", "", 1, "standard input: record 1 at byte 3"},
+        {{"field", "get", "--csv", "-d", "\"", "-n", "1"}, "a\n", "", 2, "a CSV delimiter is one byte, not a quote"},
+        {{"field", "get", "--csv", "-d", ",,", "-n", "1"}, "a\n", "", 2, "a CSV delimiter is one byte"},
+        {{"field", "get", "--csv", "-n", "1"}, "\"" + std::string(70000, 'x') + "\"\n", "", 2,
+         "record 1 is longer than 65535 bytes"},
+    });
+}
+
+TEST_F(Csv, RecordsRoundTripEveryItemTypeThroughCsv) {
+    // values of every type, strings with the delimiter, quotes, CR, LF and zero bytes
+    const std::string tmpl = "%&!#@$$*8";
+    const std::string input = "id,n,s,d,c,text,short\r\n"
+                              "-32768,2147483647,1.5,-2.25e-300,-922337203685477.5808,\"a,\"\"b\"\"\r\nc\",x\n"
+                              "0,0,0,0,0,,\"\"\n"
+                              "7,-1,inf,nan,0.0001,\"line\none\",\"\0,\0\"\n"s;
+    Outcome packed = run({"record", "pack", "-t", tmpl, "--csv", "--header", "-o", "rows.bin"}, input);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    Outcome csv = run({"record", "unpack", "-t", tmpl, "--csv", "--names", "id,n,s,d,c,text,short", "rows.bin"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    // (a $*8 string is padded with spaces to its 8 bytes)
+    EXPECT_EQ(csv.out, "id,n,s,d,c,text,short\n"
+                       "-32768,2147483647,1.5,-2.25e-300,-922337203685477.5808,\"a,\"\"b\"\"\r\nc\",x       \n"
+                       "0,0,0,0,0,,        \n"
+                       "7,-1,inf,nan,0.0001,\"line\none\",\"\0,\0     \"\n"s);
+    write("again.csv", csv.out);
+    Outcome again = run({"record", "pack", "-t", tmpl, "--csv", "--header", "again.csv", "-o", "again.bin"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read(path("again.bin")), read(path("rows.bin")));
+    // item1, item2, ... without --names; another delimiter
+    Outcome semi = run({"record", "unpack", "-t", "%$", "--csv", "-d", ";", "--header"},
+                       run({"record", "pack", "-t", "%$", "--rows"}, "1\ta;b\n").out);
+    EXPECT_EQ(semi.out, "item1;item2\n1;\"a;b\"\n") << semi.err;
+    check({
+        {{"record", "pack", "-t", "%$", "--csv"}, "1,a,b\n", "", 2, "standard input: record 1: 3 values; the template lays out 2"},
+        {{"record", "pack", "-t", "%$", "--csv"}, "x,a\n", "", 2, "standard input: record 1: bad number 'x' for item 1"},
+        {{"record", "unpack", "-t", "%$", "--csv", "--names", "a"}, "", "", 2, "--names gives 1 name; the template lays out 2 items"},
+        {{"record", "unpack", "-t", "%$", "--header"}, "", "", 2, "--header needs --rows, --csv or --jsonl"},
+    });
+}
+
+TEST_F(Csv, RowsRefuseAValueTheyCannotGiveBack) {
+    std::string stream;
+    for (const char *value : {"plain", "a,b", "cr\r", "lf\n", "tab\tok"}) {
+        Outcome one = run({"record", "pack", "-t", "$", std::string(value)});
+        ASSERT_EQ(one.status, 0) << one.err;
+        stream += static_cast<char>(one.out.size() & 0xff);
+        stream += static_cast<char>(one.out.size() >> 8);
+        stream += one.out;
+    }
+    Outcome r = run({"record", "unpack", "-t", "$", "--rows", "-d", ","}, stream);
+    EXPECT_EQ(r.out, "plain\ntab\tok\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("record 2 at byte 9: item 1 holds the delimiter, a CR or a LF"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("record 3 at "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("record 4 at "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("3 records were not written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--csv"), std::string::npos) << r.err;
+    // pack --rows takes CRLF line ends; --header passes the first line over
+    Outcome crlf = run({"record", "pack", "-t", "%$", "--rows", "-d", ",", "--header"}, "n,s\r\n1,a\r\n2,b\r\n");
+    ASSERT_EQ(crlf.status, 0) << crlf.err;
+    Outcome back = run({"record", "unpack", "-t", "%$", "--jsonl"}, crlf.out);
+    EXPECT_EQ(back.out, "[1,\"a\"]\n[2,\"b\"]\n");
+}
+
+// The edits of put, insert and remove on CSV fields are the field functions' edits: on
+// fields without quotes, the same as the C++ interface on the joined line.
+TEST(CsvEdits, MatchTheFieldFunctions) {
+    std::mt19937 rng(5);
+    const char *pieces[] = {"", "", "a", "bc"};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> fields(1 + rng() % 5);
+        for (auto &f : fields) f = pieces[rng() % 4];
+        std::string line;
+        for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+        std::vector<std::string_view> views(fields.begin(), fields.end());
+        const long n = static_cast<long>(rng() % 8) - 1;
+        const std::string value = pieces[rng() % 4];
+        for (auto kind : {tallow::cli::StreamKind::Put, tallow::cli::StreamKind::Insert, tallow::cli::StreamKind::Remove}) {
+            std::string want = kind == tallow::cli::StreamKind::Put      ? tallow::put_field(line, ",", static_cast<int>(n), value)
+                               : kind == tallow::cli::StreamKind::Insert ? tallow::insert_field(line, ",", static_cast<int>(n), value)
+                                                                         : tallow::remove_field(line, ",", static_cast<int>(n));
+            std::vector<std::string_view> out;
+            tallow::cli::edit_fields(kind, views, n, value, out);
+            std::string got;
+            for (std::size_t i = 0; i < out.size(); ++i) got += (i ? "," : "") + std::string(out[i]);
+            ASSERT_EQ(got, want) << "line '" << line << "' n " << n << " value '" << value << "' kind "
+                                 << static_cast<int>(kind);
+        }
+    }
+}
+
+}  // namespace
