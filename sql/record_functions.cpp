@@ -44,8 +44,14 @@ void ss_itemtype(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept 
     });
 }
 
+// A faulty template (reading stopped early) as the error of an item it does not reach:
+// the record functions' -1, with where and why reading stopped.
+void refuse_faulty(const Template &tmpl, int n) {
+    if (!tmpl.valid() && n > tmpl.items()) throw RecordError(TALLOW_BAD_TEMPLATE, tmpl.stop_reason());
+}
+
 // ss_fetchitem(record, template, n): the item's value; NULL when the record or the
-// template holds no item n.
+// template holds no item n; an error for an item after a fault in the template.
 void ss_fetchitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
         TemplateArg tmpl(c, a, 1);
@@ -53,6 +59,7 @@ void ss_fetchitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
         try {
             result_value(c, get_item(*tmpl, arg_bytes(a[0]), n));
         } catch (const std::out_of_range &) {
+            refuse_faulty(*tmpl, n);
             sqlite3_result_null(c);
         }
     });
@@ -69,6 +76,7 @@ void ss_storeitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
         try {
             item = tmpl->layout().item(n);
         } catch (const std::out_of_range &) {
+            refuse_faulty(*tmpl, n);
             throw SqlError("the template has no item " + std::to_string(n));
         }
         Value value = value_from_sql(a[3], ValueType{item.type, item.fixed, item.width});
@@ -86,8 +94,18 @@ void ss_storeitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
 void ss_unpack(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
         TemplateArg tmpl(c, a, 1);
+        std::string_view record = arg_bytes(a[0]);
+        std::vector<Value> values = unpack(*tmpl, record);
+        // the items the record does not reach are null, not the fresh host record's contents
+        std::size_t reached = values.size();
+        try {
+            reached = list_items(*tmpl, record).size();
+        } catch (const RecordError &) {
+            // unpack read the record whole: every item it gives is reached
+        }
         nlohmann::json array = nlohmann::json::array();
-        for (const Value &v : unpack(*tmpl, arg_bytes(a[0]))) array.push_back(value_to_json(v));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            array.push_back(i < reached ? value_to_json(values[i]) : nlohmann::json());
         std::string text = array.dump();
         sqlite3_result_text(c, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_result_subtype(c, 'J');  // JSON, for SQLite's JSON functions

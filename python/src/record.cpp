@@ -230,8 +230,9 @@ b'\x00\x00\x05\x00\x00\x00')")
 The values of each record of a stream: records one after another, each preceded
 by its length as a 16-bit little-endian word (the layout pack_stream makes).
 Records are delivered until the first that is damaged or cut short, which
-raises a ValueError (RecordError for a record that does not unpack) naming the
-record's offset in the stream.
+raises a RecordError whose offset is the record's in the stream: its code for a
+record that does not unpack, 502 for a stream that ends inside a length word or
+a record.
 
 >>> t = tallow11.Template("%")
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
