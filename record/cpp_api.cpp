@@ -357,7 +357,7 @@ void set_item(const Template &tmpl, std::string &record, int item_no, const Valu
         std::uint16_t size = 0, items = 0;
         const auto *t = reinterpret_cast<const std::uint8_t *>(tmpl.bytes().data());
         if (record::template_record_size(t, static_cast<std::uint16_t>(tmpl.bytes().size()), &size, &items) != record::kOk)
-            throw RecordError(record::kBadTemplate);
+            throw tmpl.valid() ? RecordError(record::kBadTemplate) : RecordError(record::kBadTemplate, tmpl.stop_reason());
         if (size > record::kMaxItemRecord) throw RecordError(record::kNoMemory);
         record.assign(size, '\0');
     }

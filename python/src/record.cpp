@@ -64,12 +64,19 @@ py::bytes pack(const PyTemplate &t, const py::args &values) {
     return py::bytes(record);
 }
 
+// A faulty template (reading stopped early) as the error of an item it does not reach:
+// RecordError with the record functions' -1, saying where and why reading stopped.
+void refuse_faulty(const PyTemplate &t, int item_no) {
+    if (!t.tmpl->valid() && item_no > t.tmpl->items()) throw tallow::RecordError(TALLOW_BAD_TEMPLATE, t.tmpl->stop_reason());
+}
+
 py::object get(const PyTemplate &t, py::handle record, py::handle n) {
     TextArg bytes = binary_arg(record, "get", "record");
     int item_no = read_int(n, "get", "n");
     try {
         return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind);
     } catch (const std::out_of_range &) {
+        refuse_faulty(t, item_no);
         throw py::index_error("get(): the record holds no item " + std::to_string(item_no));
     }
 }
@@ -81,7 +88,13 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
     if (item_no < 1 || item_no > t.tmpl->layout().items) {
         // no such item, so no type to read the value by: the C++ interface answers for
         // the template and the record as they are (an unusable template, or no item)
-        tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        try {
+            tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        } catch (const std::out_of_range &) {
+            refuse_faulty(t, item_no);
+            throw;
+        }
+        refuse_faulty(t, item_no);
         throw py::index_error("set(): the template has no item " + std::to_string(item_no));
     }
     tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no);
@@ -175,6 +188,13 @@ surrogateescape), as bytes when it is bytes. Records are bytes.
                                "The number of items (a true count, not wrapped to 16 bits).")
         .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
                                "The number of pieces (a true count).")
+        .def_property_readonly("valid", [](const PyTemplate &t) { return t.tmpl->valid(); },
+                               R"(True when the whole template was read; False when reading stopped early
+at a bad character or a pending number (layout.stop and layout.stop_offset say
+where and why). The queries still answer for the items before the stop.
+
+>>> tallow11.Template("%$").valid, tallow11.Template("R%Z").valid
+(True, False))")
         .def(
             "item_type",
             [](const PyTemplate &t, py::handle n) { return t.tmpl->item_type(read_int(n, "item_type", "n")); },
@@ -214,7 +234,9 @@ to n. RecordError when the record is too short or damaged.
 (7, Decimal('12.3456')))")
         .def("get", &get, py::arg("record"), py::arg("n"), R"(get(record, n) -> value
 
-Item n of the record string. IndexError when the record ends before it.
+Item n of the record string. IndexError when the record ends before it;
+RecordError (code -1) for an item after a fault in the template, and (code 502,
+naming the limit) for a record string over the 32767 bytes the item functions read.
 
 >>> tallow11.Template("%$").get(b"\x07\x00\x02\x00hi", 2)
 'hi')")
