@@ -617,6 +617,13 @@ TEST_F(Golden, TemplateInfo) {
          "    4  $             3      3      3\n"
          "    5  $             3      3      3\n"},
         {{"template", "info", ""}, "", "template  \"\"\nitems     0\npieces    0\n"},
+        // a template that stops early: the answers for the items before the stop, a warning, exit 1
+        {{"template", "info", "R%Z"}, "",
+         "template  \"R%Z\"\nitems     1\npieces    1\n\n item  type      piece  first   size\n"
+         "    1  %             1      1      1\n",
+         1, "tallow: warning: the template stops at position 3 (byte offset 2): bad character \"Z\"; the items before it are shown"},
+        {{"template", "info", "R2 %"}, "", "template  \"R2 %\"\nitems     0\npieces    0\n", 1,
+         "position 3 (byte offset 2): a separator while a repeat or array number is pending"},
     };
     check(cases);
 }
@@ -1158,7 +1165,8 @@ TEST_F(Golden, TemplateLayout) {
          "record string: 4 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
          "offset                 size    type   item  piece\n"
          "0                      2       %         1      1\n"
-         "2                      2       %         2      2\n"},
+         "2                      2       %         2      2\n",
+         1, "tallow: warning: the template stops at position 4 (byte offset 3): bad character \"Q\"; the items before it are shown"},
         {{"template", "layout", "--c", "rec", "%$"}, "",
          "/* The host record of the template \"%$\": 6 bytes. */\n#include <stdint.h>\n\nstruct rec {\n"
          "    int16_t item1;\n    uint32_t item2;             /* $: a string's handle */\n} __attribute__((packed));\n"},
