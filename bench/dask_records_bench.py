@@ -1,61 +1,93 @@
 #!/usr/bin/env python3
-"""Speed-up of the Dask example (examples/dask_records.py) with 1, 2, 4 and 8 worker
-processes on a large generated archive, against one worker and against the same work
-done in this process. Not run in CI.
+"""tallow11.dask.read_records on LocalClusters of 1, 2, 4 and 8 worker processes (one
+thread each, loopback only) over 8 M records in 8 files, against one worker and against
+tallow11.read_records file by file in this process, in the same run; medians of repeated
+runs, as ratios. Each run reads every partition and reduces it on the cluster (a sum of a
+number column and of the string lengths), so that what is measured is the reading, not the
+moving of frames to this process. The load average of the machine is printed beside the
+figures: on a shared machine, workers that find no idle core do not speed anything up.
 
-    PYTHONPATH=build/python python3 bench/dask_records_bench.py [--rows 4000000] [--repeat 3]
-
-Each task returns a digest of its columns rather than the columns, so that what is
-measured is the decoding and the extraction, not the moving of lists between processes.
+    PYTHONPATH=build/python python3 bench/dask_records_bench.py [--records 8000000]
+        [--workers 1,2,4,8] [--blocksize 4MiB] [--repeat 3]
 """
 
 import argparse
+import os
 import statistics
-import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
-import dask_records as example  # noqa: E402
+import numpy as np
 
-COLUMNS = [2, 3, 4]
+import tallow11
+import tallow11.dask
+
+TEMPLATE = "%&#@$"
+NAMES = ["a", "b", "c", "d", "text"]
+WORDS = ["london", "paris", "oslo", "lima", "quito", "accra", "hanoi", "perth", "", "x"]
+
+
+def make_files(folder, records, files):
+    rng = np.random.default_rng(2)
+    n = records // files
+    for f in range(files):
+        tallow11.write_records(os.path.join(folder, f"part-{f}.rec"), TEMPLATE, {
+            "a": rng.integers(-2**15, 2**15, n), "b": rng.integers(-2**31, 2**31, n),
+            "c": rng.random(n), "d": rng.integers(-2**40, 2**40, n),
+            "text": np.array(WORDS, dtype=object)[rng.integers(0, len(WORDS), n)]})
+
+
+def reduce(frame):
+    return frame["b"].sum() + frame["text"].str.len().sum()
+
+
+def timed(run, repeat):
+    times = []
+    for _ in range(repeat):
+        started = time.perf_counter()
+        result = run()
+        times.append(time.perf_counter() - started)
+    return statistics.median(times), result
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--rows", type=int, default=4_000_000)
-    parser.add_argument("--files", type=int, default=16)
-    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--records", type=int, default=8_000_000)
+    parser.add_argument("--files", type=int, default=8)
     parser.add_argument("--workers", default="1,2,4,8")
+    parser.add_argument("--blocksize", default="4MiB")
+    parser.add_argument("--repeat", type=int, default=3)
     args = parser.parse_args()
+    from dask.distributed import Client, LocalCluster
 
-    with tempfile.TemporaryDirectory() as tmp:
-        folder = example.make_archive(Path(tmp) / "archive", args.rows, args.files)
-        size = sum(p.stat().st_size for p in folder.iterdir())
-        print(f"archive: {args.rows} rows in {2 * args.files} files, {size / 1e6:.0f} MB")
+    with tempfile.TemporaryDirectory() as folder:
+        make_files(folder, args.records, args.files)
+        size = sum(os.path.getsize(os.path.join(folder, p)) for p in os.listdir(folder))
+        paths = sorted(os.path.join(folder, p) for p in os.listdir(folder))
+        print(f'{args.records} records of "{TEMPLATE}" in {args.files} files, {size / 1e6:.0f} MB, '
+              f'{args.blocksize} partitions, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}')
 
-        started = time.perf_counter()
-        for part in example.partitions(folder, 1):
-            example.digest_partition(*part, COLUMNS)
-        in_process = time.perf_counter() - started
-        print(f"in this process, one file a task: {in_process:.2f} s")
-
-        times = {}
+        in_process, expected = timed(lambda: sum(reduce(tallow11.read_records(p, TEMPLATE, names=NAMES))
+                                                 for p in paths), args.repeat)
+        results = {}
         for workers in [int(w) for w in args.workers.split(",")]:
-            cluster, client = example.start_cluster(workers, local_directory=tmp)
-            with cluster, client:
-                client.wait_for_workers(workers)
-                runs = []
-                for _ in range(args.repeat):
-                    started = time.perf_counter()
-                    example.run_on_cluster(client, folder, COLUMNS, example.parts_per_file(folder, workers),
-                                           task=example.digest_partition)
-                    runs.append(time.perf_counter() - started)
-            times[workers] = statistics.median(runs)
-            print(f"{workers} workers: {times[workers]:.2f} s (median of {args.repeat}), "
-                  f"speed-up {times[min(times)] / times[workers]:.2f}x over {min(times)} worker, "
-                  f"{in_process / times[workers]:.2f}x over in-process")
+            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
+                              dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
+                              silence_logs=40, local_directory=folder) as cluster, Client(cluster):
+                def run():
+                    frame = tallow11.dask.read_records(folder, TEMPLATE, names=NAMES, blocksize=args.blocksize)
+                    return reduce(frame).compute()
+
+                run()  # warm: the workers import the package
+                results[workers], got = timed(run, args.repeat)
+                assert got == expected
+                partitions = tallow11.dask.read_records(folder, TEMPLATE, blocksize=args.blocksize).npartitions
+        print(f"  {'in this process, read_records file by file':45s} {in_process * 1e3:8.0f} ms")
+        one = results[min(results)]
+        for workers, t in results.items():
+            print(f"  {f'{workers} worker(s), {partitions} partitions':45s} {t * 1e3:8.0f} ms   "
+                  f"{one / t:5.2f}x one worker's speed")
+        print(f"load average at the end {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

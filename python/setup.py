@@ -6,6 +6,7 @@ shared library beside it are built by CMake from the repository this folder belo
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,12 +18,26 @@ from setuptools.command.build_ext import build_ext
 HERE = Path(__file__).resolve().parent
 
 
+def source_dir():
+    """The repository whose CMake build makes the extension."""
+    return Path(os.environ.get("TALLOW_SOURCE_DIR", HERE.parent)).resolve()
+
+
+def project_version():
+    """The version in the project() call of the repository's CMakeLists.txt."""
+    cmake = source_dir() / "CMakeLists.txt"
+    found = re.search(r"project\(\s*tallow11\s+VERSION\s+([0-9]+\.[0-9]+\.[0-9]+)", cmake.read_text())
+    if not found:
+        sys.exit(f"tallow11: no project version in {cmake}")
+    return found.group(1)
+
+
 class CMakeBuild(build_ext):
     """Configures and builds the extension target with CMake, then copies the package
     folder's compiled files (extension and shared library) into the build."""
 
     def build_extension(self, ext):
-        source = Path(os.environ.get("TALLOW_SOURCE_DIR", HERE.parent)).resolve()
+        source = source_dir()
         if not (source / "CMakeLists.txt").is_file() or not (source / "python" / "src").is_dir():
             sys.exit(f"tallow11: the project's sources are not at {source}; set TALLOW_SOURCE_DIR")
         build = Path(self.build_temp).resolve() / "cmake"
@@ -47,6 +62,7 @@ class CMakeBuild(build_ext):
 
 
 setup(
+    version=project_version(),
     ext_modules=[Extension("tallow11._tallow11", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )

@@ -16,6 +16,7 @@
 #include "record/kernels/template_layout.h"
 #include "record/kernels/template_reader.h"
 #include "record/kernels/unpack_host_record.h"
+#include "record/values_record.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow {
@@ -81,6 +82,7 @@ std::string_view whole_template(const Template &tmpl) {
 // the zero byte where the cut ends).
 std::span<const LayoutEntry> whole_entries(const Template &tmpl, std::string_view cut) {
     const auto &entries = tmpl.layout().entries;
+    if (cut.size() == tmpl.bytes().size()) return entries;
     auto end = std::find_if(entries.begin(), entries.end(),
                             [&](const LayoutEntry &e) { return e.template_offset >= cut.size(); });
     return {entries.data(), static_cast<std::size_t>(end - entries.begin())};
@@ -190,6 +192,7 @@ Template::Template(std::string_view bytes) {
     record::LayoutReader reader(bytes_);
     for (LayoutEntry e; reader.next(&e);) layout_.entries.push_back(e);
     reader.totals(&layout_);
+    steps_ = record::value_steps(bytes_, layout_);
 }
 
 int Template::items() const noexcept { return layout_.items; }
@@ -226,7 +229,20 @@ std::string Template::stop_reason() const {
     return at + ": '" + shown + "' is no part of a template";
 }
 
+void pack(const Template &tmpl, const std::vector<Value> &values, std::string &record) {
+    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
+        record::pack_values(steps, values, record);
+        return;
+    }
+    record = pack(tmpl, values);
+}
+
 std::string pack(const Template &tmpl, const std::vector<Value> &values) {
+    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
+        std::string record;
+        record::pack_values(steps, values, record);
+        return record;
+    }
     std::string_view cut = whole_template(tmpl);
     if (tmpl.layout().stop_offset < cut.size()) throw RecordError(record::kBadTemplate);
     std::span<const LayoutEntry> entries = whole_entries(tmpl, cut);
@@ -285,11 +301,34 @@ std::string pack(const Template &tmpl, const std::vector<Value> &values) {
     return out;
 }
 
+void unpack(const Template &tmpl, std::string_view record, std::vector<Value> &values) {
+    values.clear();
+    if (std::span<const std::uint32_t> steps = TemplateSteps::of(tmpl); !steps.empty()) {
+        // a template read straight into values
+        check_length(record, "a record string");
+        values.reserve(steps.size());
+        std::int16_t result = record::unpack_values(steps, record, values);
+        if (result != record::kOk) {
+            values.clear();
+            throw RecordError(result == record::kRecordShort ? std::int16_t{record::kWrongType} : result);
+        }
+        return;
+    }
+    values = unpack(tmpl, record);
+}
+
 std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
+    std::vector<Value> values;
+    if (!TemplateSteps::of(tmpl).empty()) {
+        unpack(tmpl, record, values);
+        return values;
+    }
+
+    // Otherwise through a modelled host record, with the fields the block cannot hold
+    // read as zeros.
     std::string_view cut = whole_template(tmpl);
     check_length(record, "a record string");
     std::span<const LayoutEntry> entries = whole_entries(tmpl, cut);
-
     std::vector<std::uint8_t> host(host_block_size(entries));
     CollectedSlots slots;
     std::int16_t result = record::unpack_host_record(record, cut, HostArea{host.data(), host.size(), 0}, slots);
@@ -297,7 +336,6 @@ std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
 
     // The host record's fields as values; fields beyond the modelled block were never
     // reached and read as the zero-filled record.
-    std::vector<Value> values;
     for (const LayoutEntry &e : entries) {
         for (std::size_t i = 0; i < e.fields; ++i) {
             std::size_t at = e.offset + i * e.field_size;
@@ -312,7 +350,8 @@ std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
             } else {
                 std::uint32_t token = inside ? record::get_le32(field) : 0;
                 for (int k = 0; k < e.per_field; ++k)
-                    values.emplace_back(token == 0 ? std::string() : slots.strings[token - 1 + static_cast<std::size_t>(k)]);
+                    values.emplace_back(token == 0 ? std::string()
+                                                   : std::move(slots.strings[token - 1 + static_cast<std::size_t>(k)]));
             }
         }
     }

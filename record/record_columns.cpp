@@ -12,6 +12,7 @@
 #include "record/kernels/length_word.h"
 #include "record/kernels/pack_host_record.h"
 #include "record/kernels/result_codes.h"
+#include "platform/huge_pages.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow {
@@ -103,6 +104,17 @@ std::uint8_t *column_base(RecordColumn &c) noexcept {
     }
 }
 
+// Sizes `v` for `n` values, new ones zero; a large array is first given huge pages.
+template <class Array>
+void grow(Array &v, std::size_t n) {
+    constexpr std::size_t size = sizeof(typename Array::value_type);
+    if (n > v.capacity() && n * size >= (std::size_t{4} << 20)) {
+        v.reserve(n);
+        platform::advise_huge_pages(v.data() + v.size(), (n - v.size()) * size);
+    }
+    v.resize(n);
+}
+
 // Sizes every column for `capacity` records (new values zero, new marks 1), the texts of
 // fixed strings for `text_capacity`, and points the targets at the arrays again.
 void grow_columns(std::vector<RecordColumn> &columns, std::vector<ColumnTarget> &targets, std::size_t capacity,
@@ -110,17 +122,17 @@ void grow_columns(std::vector<RecordColumn> &columns, std::vector<ColumnTarget> 
     for (std::size_t i = 0; i < columns.size(); ++i) {
         RecordColumn &c = columns[i];
         switch (c.type) {
-        case '%': c.int16s.resize(capacity); break;
-        case '&': c.int32s.resize(capacity); break;
-        case '!': c.floats.resize(capacity); break;
-        case '#': c.doubles.resize(capacity); break;
-        case '@': c.currency.resize(capacity); break;
+        case '%': grow(c.int16s, capacity); break;
+        case '&': grow(c.int32s, capacity); break;
+        case '!': grow(c.floats, capacity); break;
+        case '#': grow(c.doubles, capacity); break;
+        case '@': grow(c.currency, capacity); break;
         default:
-            c.offsets.resize(capacity + 1);
+            grow(c.offsets, capacity + 1);
             if (c.fixed) {
                 if (text_capacity > kMaxColumnBytes / static_cast<std::size_t>(std::max(1, c.width)))
                     throw std::length_error("tallow::unpack_columns: a string column of 2 GiB or more");
-                c.bytes.resize(text_capacity * static_cast<std::size_t>(c.width));
+                grow(c.bytes, text_capacity * static_cast<std::size_t>(c.width));
             }
             break;
         }
@@ -162,6 +174,42 @@ void finish_columns(std::vector<RecordColumn> &columns, std::size_t records) {
             break;
         }
         if (!c.valid.empty()) c.valid.resize(records);
+    }
+}
+
+// A plan of numbers alone, every run inside the host block: a record of exactly
+// least_record_size bytes reaches every item, and each value lies at a fixed offset.
+bool numbers_only(const ColumnPlan &plan) noexcept {
+    for (std::size_t i = 0; i < plan.step_count; ++i)
+        if (plan.steps[i].kind != ColumnStep::Numbers || plan.steps[i].fit == 0) return false;
+    return true;
+}
+
+// Where each value of a whole record of numbers lies, and where it goes.
+struct FlatColumn {
+    std::size_t at;        // offset in the record
+    std::size_t width;     // 2, 4 or 8
+    std::uint8_t *base;    // the column's array
+};
+
+// The flat columns of a plan of numbers, pointed at the targets' arrays.
+void flat_columns(const ColumnPlan &plan, const std::vector<ColumnTarget> &targets, std::vector<FlatColumn> &flat) {
+    flat.clear();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < plan.step_count; ++i) {
+        const ColumnStep &s = plan.steps[i];
+        for (std::uint32_t k = 0; k < s.count; ++k, at += s.width) flat.push_back({at, s.width, targets[s.first_column + k].base});
+    }
+}
+
+// Copies each value of a whole record of numbers at `p` into its column, as record `r`.
+inline void copy_flat(const std::vector<FlatColumn> &flat, const std::uint8_t *p, std::size_t r) noexcept {
+    for (const FlatColumn &c : flat) {
+        switch (c.width) {
+        case 2: std::memcpy(c.base + r * 2, p + c.at, 2); break;
+        case 4: std::memcpy(c.base + r * 4, p + c.at, 4); break;
+        default: std::memcpy(c.base + r * 8, p + c.at, 8); break;
+        }
     }
 }
 
@@ -291,13 +339,22 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
     std::vector<ColumnTarget> targets(out.columns.size());
     // as many records as whole records of empty strings would make, grown when passed;
     // fixed texts, whose records are often longer, start at a few MiB and grow on their own
-    std::size_t capacity = std::max<std::size_t>(16, stream.size() / (2 + least_record_size(plan)) + 1);
-    std::size_t widest = 1;
-    for (const RecordColumn &c : out.columns) widest = std::max(widest, static_cast<std::size_t>(c.width));
+    std::size_t capacity = stream.size() / (2 + least_record_size(plan)) + 1;
+    std::size_t widest = 1, widths = 1;
+    for (const RecordColumn &c : out.columns) {
+        widest = std::max(widest, static_cast<std::size_t>(c.width));
+        widths += static_cast<std::size_t>(c.width);
+    }
     const std::size_t most_texts = kMaxColumnBytes / widest;  // records that the widest column holds
-    std::size_t text_capacity =
-        std::min({capacity, most_texts, std::max<std::size_t>(16, (std::size_t{4} << 20) / widest)});
+    std::size_t text_capacity = std::min({capacity, most_texts, std::max<std::size_t>(1, (std::size_t{4} << 20) / widths)});
     grow_columns(out.columns, targets, capacity, text_capacity);
+
+    // records of numbers alone that hold every item are copied value by value at fixed
+    // offsets; any other record is walked by the plan
+    const bool flat = numbers_only(plan);
+    const std::size_t whole = least_record_size(plan);
+    std::vector<FlatColumn> flat_targets;
+    if (flat) flat_columns(plan, targets, flat_targets);
 
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(stream.data());
     std::size_t at = 0, records = 0;
@@ -314,6 +371,13 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
                 text_capacity = std::min({capacity, most_texts, text_capacity * 2});
             }
             grow_columns(out.columns, targets, capacity, text_capacity);
+            if (flat) flat_columns(plan, targets, flat_targets);
+        }
+        if (flat && length == whole) {
+            copy_flat(flat_targets, bytes + at + 2, records);
+            ++records;
+            at += 2 + length;
+            continue;
         }
         ColumnSink sink{targets.data(), records};
         record::RecordWalk walk = record::walk_record(plan, bytes + at + 2, length, sink);

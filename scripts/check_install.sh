@@ -40,6 +40,17 @@ header_version=$(sed -n 's/^#define TALLOW11_VERSION_STRING "\([^"]*\)".*/\1/p' 
 pc_version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion tallow11)
 [ "$pc_version" = "$header_version" ] || { echo "pkg-config says $pc_version, the header $header_version" >&2; exit 1; }
 "$prefix/bin/tallow" --version | grep -q "^tallow $header_version" || { echo "installed tallow: wrong version" >&2; exit 1; }
+# no installed program or library looks for libraries in a folder of this build: a run
+# path may only be relative to the file itself ($ORIGIN)
+while IFS= read -r -d '' file; do
+  readelf -h "$file" >/dev/null 2>&1 || continue  # ELF files only
+  for path in $(readelf -d "$file" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p' | tr : ' '); do
+    case $path in
+      '$ORIGIN'*) ;;
+      *) echo "${file#"$prefix"/} has the run path $path" >&2; exit 1 ;;
+    esac
+  done
+done < <(find "$prefix" -type f -print0)
 echo "check installed tree: passed"
 
 echo "== consumers through the CMake package"

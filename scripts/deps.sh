@@ -16,7 +16,7 @@ declare -A groups=(
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
   [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
-  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel"
+  [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-mypy"
 )
 needed=()
 for group in ${TALLOW_DEPS:-build tool tests sql python postgres}; do

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cli/failure.h"
 #include "cli/streams/csv_edit.h"
+#include "cli/streams/csv_input.h"
+#include "cli/streams/csv_threads.h"
 #include "tallow11/tallow11.hpp"
 
 namespace {
@@ -244,6 +248,124 @@ TEST(CsvEdits, MatchTheFieldFunctions) {
                                  << static_cast<int>(kind);
         }
     }
+}
+
+// Each record as its field count and its fields, each after its length: output that
+// shows every field exactly.
+class Framing final : public tallow::cli::CsvRecordOp {
+public:
+    void apply(const std::vector<std::string_view> &fields, tallow::cli::OutBytes &out) override {
+        out.append_number(static_cast<long>(fields.size()));
+        for (std::string_view f : fields) {
+            out.put(' ');
+            out.append_number(static_cast<long>(f.size()));
+            out.put(':');
+            out.append(f);
+        }
+    }
+};
+
+// The records of `text` answered on one thread, then on several from offset 0 with the
+// rest read on one thread from where they stopped: the same output and the same failure.
+struct Answered {
+    std::string out, failure;
+};
+
+Answered on_one_thread(const std::string &text) {
+    tallow::cli::RecordInput in(std::string_view(text), "t", true, ',');
+    Framing op;
+    tallow::cli::OutBytes out;
+    Answered a;
+    for (;;) {
+        auto s = in.next();
+        if (s == tallow::cli::RecordInput::Status::End) break;
+        if (s != tallow::cli::RecordInput::Status::Record) {
+            a.failure = in.message();
+            break;
+        }
+        op.apply(in.fields(), out);
+        out.put('\n');
+    }
+    a.out = std::string(out.view());
+    return a;
+}
+
+Answered on_threads(const std::string &text, unsigned threads, std::size_t chunk) {
+    char name[] = "/tmp/tallow-csv-parts-XXXXXX";
+    int fd = ::mkstemp(name);
+    Answered a;
+    {
+        tallow::cli::Output output(fd);
+        try {
+            tallow::cli::CsvPartsDone done = tallow::cli::answer_csv_parts(
+                text, 0, ',', [] { return std::make_unique<Framing>(); }, threads, chunk, "t", 0, output);
+            tallow::cli::RecordInput in(std::string_view(text), "t", true, ',');
+            in.skip_to(done.stop, done.records);
+            Framing op;
+            tallow::cli::OutBytes out;
+            for (;;) {
+                auto s = in.next();
+                if (s == tallow::cli::RecordInput::Status::End) break;
+                if (s != tallow::cli::RecordInput::Status::Record) {
+                    a.failure = in.message();
+                    break;
+                }
+                op.apply(in.fields(), out);
+                out.put('\n');
+            }
+            output.write(out.view());
+        } catch (const tallow::cli::Failure &f) {
+            a.failure = f.message;
+        }
+        output.flush();
+    }
+    std::ifstream in(name, std::ios::binary);
+    a.out.assign(std::istreambuf_iterator<char>(in), {});
+    ::close(fd);
+    ::unlink(name);
+    return a;
+}
+
+TEST(CsvThreads, PartsGiveWhatOneThreadGives) {
+    std::mt19937 rng(26);
+    const char *pieces[] = {"a", "bc", ",", "\n", "\r\n", "\"", "\"q\"", "\"x,\ny\"", "\"\"\"\"", "d\"e", "\"z\" ", ""};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int size = 1 + static_cast<int>(rng() % 300);
+        const bool clean = round % 2 == 0;  // no stray quotes: the predicted starts hold
+        for (int i = 0; i < size; ++i) {
+            std::size_t k = rng() % (clean ? 9 : 12);
+            if (clean && k == 5) k = 6;  // a lone quote would open a field
+            text += pieces[k];
+        }
+        Answered want = on_one_thread(text);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+            Answered got = on_threads(text, 1 + rng() % 4, chunk);
+            ASSERT_EQ(got.out, want.out) << testing::PrintToString(text) << " chunk " << chunk;
+            ASSERT_EQ(got.failure, want.failure) << testing::PrintToString(text) << " chunk " << chunk;
+        }
+    }
+}
+
+TEST_F(Csv, ThreadsKeepTheRecordsAndTheirOrder) {
+    // about 3 MiB: parts of 1 MiB on 4 threads, records that span lines across them
+    std::string text = "id,note\n";
+    for (int i = 0; i < 60000; ++i)
+        text += std::to_string(i) + (i % 7 == 0 ? ",\"two\nlines, \"\"q\"\"\"\n" : ",plain text of a line\n");
+    write("big.csv", text);
+    Outcome one = run({"field", "get", "--csv", "-n", "2,1", "--threads", "1", "big.csv"});
+    Outcome four = run({"field", "get", "--csv", "-n", "2,1", "--threads", "4", "big.csv"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(four.status, 0) << four.err;
+    EXPECT_TRUE(four.out == one.out) << "the outputs differ";
+    const std::string head = "id,note\n0,\"two\nlines, \"\"q\"\"\"\n1,plain text of a line\n";
+    EXPECT_EQ(one.out.substr(0, head.size()), head);
+    write("bad.csv", text + "x,\"y\"z\n" + text);
+    Outcome bad = run({"field", "count", "--csv", "--threads", "4", "bad.csv"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("bad.csv: record 60002 at byte " + std::to_string(text.size() + 5) + ": a closing quote"),
+              std::string::npos)
+        << bad.err;
 }
 
 }  // namespace

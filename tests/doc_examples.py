@@ -16,9 +16,9 @@ the other in one shell, so a file that one writes is there for the next.
 A command must succeed (exit status 0), unless the command right after it is `echo $?`,
 which shows its status: the status is then whatever that line shows.
 
-Commands are run as written, with the build folder standing in for `build/`: a word
-starting with `build/` (or `$PWD/build/`) names the same path in the build folder this
-test belongs to, so a page's `build/cli/tallow` is the tool just built, in build/ or in
+Commands are run as written, with the build folder standing in for `build/`: the word
+`build`, or one starting with `build/` (or `$PWD/build`), names the same path in the
+build folder this test belongs to, so a page's `build/cli/tallow` is the tool just built, in build/ or in
 build-asan/ alike; the paths of that folder in the output are shown as `build/` again.
 Plain `tallow` is that folder's tool (its cli/ comes first on PATH), `import tallow11` is
 its Python package (PYTHONPATH), and TALLOW_SQL_EXTENSION names its SQLite extension. A
@@ -26,7 +26,10 @@ block that runs `python3` or `sqlite3` is skipped when this build has no Python 
 or no SQLite extension to offer (a sanitizer build, which no interpreter can load).
 
 Examples must leave the source tree as it was: a command that writes a file writes it
-into build/ or a temporary folder. Blocks marked `sh` are shown, not run.
+into build/ or a temporary folder. Blocks marked `sh` are shown, not run. A block whose
+info string names a file after its language (```c examples/first.c) shows that file whole,
+and fails when the two differ. Blocks that build programs (cc, c++, cmake, make) are
+skipped in sanitizer builds.
 
 Python examples. The `pycon` blocks of doc/python.md run as one doctest (each block
 sees the names the earlier ones made), from the repository root, with ELLIPSIS.
@@ -44,7 +47,7 @@ import tempfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
-FENCE = re.compile(r"^(?P<indent> *)(?P<fence>```+|~~~+)\s*(?P<info>[^`\s]*)")
+FENCE = re.compile(r"^(?P<indent> *)(?P<fence>```+|~~~+)\s*(?P<info>[^`\s]*)\s*(?P<file>[^`\s]*)")
 
 
 @dataclass
@@ -59,6 +62,7 @@ class Block:
     page: Path
     line: int            # the line of its opening fence
     info: str
+    file: str = ""       # the file the block shows whole, named after its language
     body: list = field(default_factory=list)   # (line number, text) pairs
 
 
@@ -70,7 +74,7 @@ def fenced_blocks(page):
         if current is None:
             m = FENCE.match(line)
             if m:
-                current = Block(page, number, m.group("info"))
+                current = Block(page, number, m.group("info"), m.group("file"))
                 closing, indent = m.group("fence"), len(m.group("indent"))
             continue
         if line.strip().startswith(closing) and line.strip().strip(closing[0]) == "":
@@ -103,15 +107,17 @@ def console_commands(block):
     return commands
 
 
-# The command with words naming build/ pointed at the build folder of this test.
+# The command with the words that name build/ pointed at the build folder of this test:
+# `build`, `build/...`, `$PWD/build` and `$PWD/build/...`.
 def into_build(command, build):
-    command = command.replace("$PWD/build/", f"{build}/")
-    return re.sub(r"(^|[\s'\"=:(<>|;])build/", lambda m: f"{m.group(1)}{build}/", command)
+    command = re.sub(r"\$PWD/build(?=[/\s'\":,)]|$)", build, command)
+    return re.sub(r"(^|[\s'\"=:,(<>|;])build(?=[/\s'\":,)]|$)", lambda m: f"{m.group(1)}{build}", command,
+                  flags=re.M)
 
 
 # Output lines with the build folder shown as build/ again, trailing blank lines dropped.
 def as_shown(text, build):
-    lines = text.replace(f"{build}/", "build/").split("\n")
+    lines = re.sub(re.escape(build) + r"(?![\w.-])", "build", text).split("\n")
     while lines and lines[-1] == "":
         lines.pop()
     return lines
@@ -162,10 +168,24 @@ def tree_state(root):
 
 def needs_skipping(commands, args):
     text = "\n".join(c.text for c in commands)
+    if args.no_compile and re.search(r"(^|[\s;&|(])(cc|c\+\+|gcc|g\+\+|clang\+*|cmake|make)\s", text, re.M):
+        return "a sanitizer build's library links only into programs built with the sanitizer"
     if args.no_python and re.search(r"\bpython3\b", text):
         return "no Python package in this build"
     if args.no_sql and re.search(r"\bsqlite3\b", text):
         return "no SQLite extension in this build"
+    return None
+
+
+# A failure when a block that names a file (```c examples/first.c) does not show it whole.
+def check_shown_file(block, root):
+    path = Path(root) / block.file
+    where = f"{os.path.relpath(block.page, root)}:{block.line}"
+    if not path.is_file():
+        return f"{where}: the block shows {block.file}, which does not exist"
+    shown = "".join(line + "\n" for _, line in block.body)
+    if shown != path.read_text(encoding="utf-8"):
+        return f"{where}: the block differs from {block.file}; show the file as it is"
     return None
 
 
@@ -174,6 +194,10 @@ def check_console_pages(pages, args, env):
     with tempfile.TemporaryDirectory() as workdir:
         for page in pages:
             for block in fenced_blocks(page):
+                if block.file and block.info != "console":
+                    failure = check_shown_file(block, args.source)
+                    if failure:
+                        failures.append(failure)
                 if block.info != "console":
                     continue
                 commands = console_commands(block)
@@ -202,18 +226,21 @@ def check_console_pages(pages, args, env):
 def check_python_page(page, args):
     if not page.exists():
         return [], 0
-    text = "".join(
-        "".join(line + "\n" for _, line in block.body)
-        for block in fenced_blocks(page) if block.info == "pycon")
-    if not text:
-        return [], 0
     sys.path.insert(0, str(Path(args.build) / "python"))
     os.chdir(args.source)
-    test = doctest.DocTestParser().get_doctest(text, {"__name__": "__doc__"}, page.name, str(page), 0)
-    out = []
+    globs = {"__name__": "__doc__"}
+    out, examples, failed = [], 0, 0
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
-    runner.run(test, out=out.append)
-    return ["".join(out)] if runner.failures else [], len(test.examples)
+    for block in fenced_blocks(page):
+        if block.info != "pycon":
+            continue
+        text = "".join(line + "\n" for _, line in block.body)
+        # each block in turn, on the names the earlier ones made; lines counted in the page
+        test = doctest.DocTestParser().get_doctest(text, globs, page.name, str(page), block.line)
+        examples += len(test.examples)
+        failed += runner.run(test, out=out.append, clear_globs=False).failed
+        globs = test.globs  # a DocTest works on a copy of the names it is given
+    return (["".join(out)] if failed else []), examples
 
 
 def main():
@@ -222,6 +249,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--no-python", action="store_true", help="skip blocks that run python3")
     parser.add_argument("--no-sql", action="store_true", help="skip blocks that run sqlite3")
+    parser.add_argument("--no-compile", action="store_true", help="skip blocks that build programs")
     parser.add_argument("--pycon", action="store_true", help="run doc/python.md's doctest instead")
     parser.add_argument("pages", nargs="*")
     args = parser.parse_args()

@@ -178,6 +178,7 @@ const std::string kTemplates[] = {
     "R8191#$*6",                    // a fixed field that ends just below the block's last byte
     "R8191#$*7",                    // ... and one that does not: a record reaching it fails
     "R9000#$",                      // a host record larger than any block
+    "A09009#$9#$!",                 // ... and a fault behind it
 };
 
 TEST(RecordColumns, MatchUnpackRecordByRecordIncludingRecordsThatEndEarly) {
@@ -207,6 +208,22 @@ TEST(RecordColumns, MatchUnpackRecordByRecordIncludingRecordsThatEndEarly) {
             records.push_back(record);
         }
         expect_columns_match(t, records, &reached, "template \"" + tt + "\"");
+    }
+}
+
+TEST(RecordColumns, GiveAColumnForEveryValueThatUnpackGives) {
+    // also for the entries that no record with bytes can reach: after a fault, or past the
+    // largest host block
+    for (const std::string &tt : kTemplates) {
+        Template t(tt);
+        if (tt.empty()) continue;
+        std::vector<Value> values = unpack(t, "");
+        RecordColumns cols = unpack_columns(t, with_length("") + with_length(""));
+        ASSERT_EQ(cols.columns.size(), values.size()) << tt;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            EXPECT_TRUE(same(column_value(cols.columns[k], 1), values[k])) << tt << " column " << k;
+            EXPECT_EQ(cols.columns[k].valid, (std::vector<std::uint8_t>{0, 0})) << tt << " column " << k;
+        }
     }
 }
 

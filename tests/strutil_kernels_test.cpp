@@ -9,6 +9,7 @@
 
 #include "strutil/kernels/char_set.h"
 #include "strutil/kernels/filter.h"
+#include "strutil/kernels/proper.h"
 #include "strutil/kernels/reverse.h"
 #include "strutil/kernels/translate.h"
 
@@ -123,6 +124,31 @@ TEST(StrutilKernels, ReverseMatchesReverseCopy) {
         reverse_bytes(s, out);
         ASSERT_EQ(std::string(out, len), std::string(s.rbegin(), s.rend())) << "length " << len;
     });
+}
+
+TEST(StrutilKernels, ProperMatchesAByteLoop) {
+    // letters of both cases, every separator, neutral bytes (digits, marks, high bytes)
+    const std::string words = "aZbYc. ,;/\t\n\r1-'\x80\xe9zA"s;
+    for (const std::string &source : {text_of(400, words, 3), text_of(400, "aB 1"s, 5), text_of(400, every_byte(), 9)}) {
+        every_length_and_alignment(source, 200, [&](std::string_view s, char *out, std::size_t len) {
+            std::string expected(len, '\0');
+            proper_case_plain(s, expected.data());
+            proper_case(s, out);
+            ASSERT_EQ(std::string(out, len), expected) << "length " << len;
+        });
+    }
+    // A word's state carried over long neutral runs across blocks, and in place.
+    for (std::string s : {"a" + std::string(130, '1') + "b" + std::string(70, '-') + "C",
+                          " " + std::string(130, '1') + "b" + std::string(63, '.') + "Cd",
+                          std::string(64, 'x') + "Y" + std::string(64, ' ') + "zZ"}) {
+        std::string expected(s.size(), '\0');
+        proper_case_plain(s, expected.data());
+        proper_case(s, s.data());
+        EXPECT_EQ(s, expected);
+    }
+    std::string s = "a" + std::string(130, '1') + "b";
+    proper_case(s, s.data());
+    EXPECT_EQ(s, "A" + std::string(130, '1') + "b");
 }
 
 }  // namespace

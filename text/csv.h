@@ -60,17 +60,26 @@ public:
     std::size_t pos() const noexcept { return pos_; }
 
 private:
-    // Offset of the first byte at or after `from` that is the quote, the delimiter, CR or
-    // LF; the input's size when there is none.
-    std::size_t next_mark(std::size_t from) noexcept;
+    // The scan moves through the marks (the bytes that are the quote, the delimiter, CR
+    // or LF) in order: take() gives the next one not yet taken and moves past it, or the
+    // input's size when none is left.
+    std::size_t take() noexcept;
+    // Makes the first mark at or after `from` the next that take() gives.
+    void seek(std::size_t from) noexcept;
 
     std::string_view in_;
     bool last_;
     char delimiter_;
     char marks_[4];
     std::size_t pos_ = 0;
-    std::size_t block_ = ~std::size_t{0};  // the offset of the block that `bits_` marks
-    std::uint64_t bits_ = 0;
+    // The marks of kWords blocks of 64 bytes from offset `marked_` (none at first).
+    static constexpr std::size_t kWords = 64;
+    void mark_from(std::size_t at) noexcept;
+    std::size_t marked_ = 0, words_ = 0;
+    std::uint64_t bits_[kWords];
+    std::size_t word_ = 0;     // the offset of the block that take() is in
+    std::uint64_t left_ = 0;   // its marks not yet taken
+    bool started_ = false;     // seek() has placed the scan
 };
 
 // Whether `value` must be quoted as a field: it holds the delimiter, a quote, CR or LF.
@@ -83,10 +92,24 @@ std::size_t csv_field_size(std::string_view value, char delimiter) noexcept;
 // place after it.
 char *write_csv_field(char *out, std::string_view value, char delimiter) noexcept;
 
+// Writes `value` quoted, each quote doubled, at `out`, which has room for value.size() +
+// 2 + its quotes; the place after it.
+char *write_quoted_field(char *out, std::string_view value) noexcept;
+
 // Appends `fields` to `out` as one record, without a line end: each field as
 // write_csv_field writes it, joined by the delimiter. A record of one empty field is
 // written as "" so that it is not read as an empty line by other readers.
 void append_csv_record(std::string &out, const std::vector<std::string_view> &fields, char delimiter);
+
+namespace detail {
+// csv_needs_quotes inline for the short values that most fields are.
+inline bool needs_quotes(std::string_view v, char delimiter) noexcept {
+    if (v.size() > 24) return csv_needs_quotes(v, delimiter);
+    for (char c : v)
+        if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+}  // namespace detail
 
 // The same written into a sink with room(n) (a place for n bytes) and commit(n).
 template <typename Sink>
@@ -97,13 +120,20 @@ void write_csv_record(Sink &out, const std::vector<std::string_view> &fields, ch
         out.commit(2);
         return;
     }
+    // room for the worst case: every field quoted, every byte a quote doubled
     std::size_t size = fields.empty() ? 0 : fields.size() - 1;
-    for (std::string_view f : fields) size += csv_field_size(f, delimiter);
+    for (std::string_view f : fields) size += 2 * f.size() + 2;
     char *const start = out.room(size);
     char *at = start;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) *at++ = delimiter;
-        at = write_csv_field(at, fields[i], delimiter);
+        const std::string_view f = fields[i];
+        if (detail::needs_quotes(f, delimiter)) {
+            at = write_quoted_field(at, f);
+        } else {
+            for (std::size_t k = 0; k < f.size(); ++k) at[k] = f[k];
+            at += f.size();
+        }
     }
     out.commit(static_cast<std::size_t>(at - start));
 }

@@ -8,16 +8,17 @@
 
 namespace tallow::text::detail {
 
-// Bit i set where byte i of the 64 at `p` equals one of bytes[0..3]; all 64 are read.
-using Marks64 = std::uint64_t (*)(const char *p, const char bytes[4]) noexcept;
+// Marks `words` blocks of 64 bytes from `p` (all readable): bit i of out[k] set where
+// byte 64k + i equals one of bytes[0..3].
+using MarksRun = void (*)(const char *p, std::size_t words, const char bytes[4], std::uint64_t *out) noexcept;
 
 // The scans of each processor kind; nullptr where this build or processor has none.
-Marks64 marks64_sse2() noexcept;
-Marks64 marks64_avx2() noexcept;
+MarksRun marks_sse2() noexcept;
+MarksRun marks_avx2() noexcept;
 
 // The one in use, and its name.
-Marks64 marks64() noexcept;
-const char *marks64_name() noexcept;
+MarksRun marks() noexcept;
+const char *marks_name() noexcept;
 
 // The marks of the n (< 64) bytes at `p`, read through a copy padded with a byte that is
 // none of the four, so that nothing past the text is loaded.

@@ -10,20 +10,21 @@
 namespace tallow::text::detail {
 namespace {
 
-std::uint64_t marks(const char *p, const char bytes[4]) noexcept {
-    return fields::scan_loops::Loops<fields::Avx2>::AnyOfFour(bytes).marks64(p);
+void run(const char *p, std::size_t words, const char bytes[4], std::uint64_t *out) noexcept {
+    const fields::scan_loops::Loops<fields::Avx2>::AnyOfFour four(bytes);
+    for (std::size_t k = 0; k < words; ++k) out[k] = four.marks64(p + 64 * k);
 }
 
 }  // namespace
 
-Marks64 marks64_avx2() noexcept {
+MarksRun marks_avx2() noexcept {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? marks : nullptr;
+    return __builtin_cpu_supports("avx2") ? run : nullptr;
 }
 
 }  // namespace tallow::text::detail
 #else
 namespace tallow::text::detail {
-Marks64 marks64_avx2() noexcept { return nullptr; }
+MarksRun marks_avx2() noexcept { return nullptr; }
 }  // namespace tallow::text::detail
 #endif

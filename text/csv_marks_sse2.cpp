@@ -8,17 +8,18 @@
 namespace tallow::text::detail {
 namespace {
 
-std::uint64_t marks(const char *p, const char bytes[4]) noexcept {
-    return fields::scan_loops::Loops<fields::Sse2>::AnyOfFour(bytes).marks64(p);
+void run(const char *p, std::size_t words, const char bytes[4], std::uint64_t *out) noexcept {
+    const fields::scan_loops::Loops<fields::Sse2>::AnyOfFour four(bytes);
+    for (std::size_t k = 0; k < words; ++k) out[k] = four.marks64(p + 64 * k);
 }
 
 }  // namespace
 
-Marks64 marks64_sse2() noexcept { return marks; }
+MarksRun marks_sse2() noexcept { return run; }
 
 }  // namespace tallow::text::detail
 #else
 namespace tallow::text::detail {
-Marks64 marks64_sse2() noexcept { return nullptr; }
+MarksRun marks_sse2() noexcept { return nullptr; }
 }  // namespace tallow::text::detail
 #endif

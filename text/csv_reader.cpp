@@ -1,6 +1,7 @@
 // The CSV reader: one record at a time, field by field. The scan moves from mark to mark
 // (the quote, the delimiter, CR, LF, found 64 bytes at a time); in an unquoted field only
 // the delimiter and LF end it, in a quoted one only a quote matters.
+#include <algorithm>
 #include <cstdio>
 
 #include "text/csv.h"
@@ -25,20 +26,38 @@ std::string shown(char c) {
 CsvReader::CsvReader(std::string_view input, bool last, char delimiter) noexcept
     : in_(input), last_(last), delimiter_(delimiter), marks_{kQuote, delimiter, '\r', '\n'} {}
 
-std::size_t CsvReader::next_mark(std::size_t from) noexcept {
+void CsvReader::mark_from(std::size_t at) noexcept {
     const std::size_t n = in_.size();
-    while (from < n) {
-        const std::size_t block = from & ~std::size_t{63};
-        if (block != block_) {
-            bits_ = block + 64 <= n ? detail::marks64()(in_.data() + block, marks_)
-                                    : detail::marks_of_tail(in_.data() + block, n - block, marks_);
-            block_ = block;
-        }
-        if (std::uint64_t m = bits_ & (~std::uint64_t{0} << (from - block)); m != 0)
-            return block + static_cast<std::size_t>(__builtin_ctzll(m));
-        from = block + 64;
+    marked_ = at;
+    words_ = std::min(kWords, (n - at) / 64);
+    if (words_ != 0) {
+        detail::marks()(in_.data() + at, words_, marks_, bits_);
+    } else {  // the last bytes, fewer than 64
+        bits_[0] = detail::marks_of_tail(in_.data() + at, n - at, marks_);
+        words_ = 1;
     }
-    return n;
+}
+
+void CsvReader::seek(std::size_t from) noexcept {
+    word_ = from & ~std::size_t{63};
+    if (word_ >= in_.size()) {
+        left_ = 0;
+        return;
+    }
+    if (word_ - marked_ >= 64 * words_) mark_from(word_);  // also when word_ < marked_
+    left_ = bits_[(word_ - marked_) / 64] & (~std::uint64_t{0} << (from % 64));
+}
+
+inline std::size_t CsvReader::take() noexcept {
+    while (left_ == 0) {
+        word_ += 64;
+        if (word_ >= in_.size()) return in_.size();
+        if (word_ - marked_ >= 64 * words_) mark_from(word_);
+        left_ = bits_[(word_ - marked_) / 64];
+    }
+    const std::size_t at = word_ + static_cast<std::size_t>(__builtin_ctzll(left_));
+    left_ &= left_ - 1;
+    return at;
 }
 
 CsvReader::Status CsvReader::next(CsvRecord &record, CsvFault &fault) {
@@ -49,8 +68,13 @@ CsvReader::Status CsvReader::next(CsvRecord &record, CsvFault &fault) {
     if (pos_ >= n) return last_ ? Status::End : Status::More;
     const char *const p = in_.data();
     const char d = delimiter_;
+    if (!started_) {
+        seek(pos_);
+        started_ = true;
+    }
     record.begin = pos_;
-    // The record ends before `end`; the next begins at `next`.
+    // The record ends before `end`; the next begins at `next`, and every mark before it
+    // has been taken.
     auto done = [&](std::size_t end, std::size_t next) {
         for (const CsvRecord::Moved &m : record.moved)
             record.fields[m.index] = std::string_view(record.unquoted.data() + m.at, m.len);
@@ -58,16 +82,17 @@ CsvReader::Status CsvReader::next(CsvRecord &record, CsvFault &fault) {
         pos_ = next;
         return Status::Record;
     };
-    for (std::size_t at = pos_;;) {  // a field begins at `at`
+    for (std::size_t at = pos_;;) {  // a field begins at `at`, the next mark to take at or after it
         if (at < n && p[at] == kQuote) {
+            take();  // the opening quote
             const std::size_t open = at;
             std::size_t piece = at + 1;  // the bytes from here to the next quote are the field's
             bool doubled = false;
             const std::size_t unquoted_at = record.unquoted.size();
             std::size_t close;
-            for (std::size_t from = piece;;) {
-                close = next_mark(from);
-                while (close < n && p[close] != kQuote) close = next_mark(close + 1);
+            for (;;) {
+                close = take();
+                while (close < n && p[close] != kQuote) close = take();
                 if (close == n) {
                     if (!last_) return Status::More;
                     fault = {open, "a quoted field is still open at the end of the input"};
@@ -75,9 +100,10 @@ CsvReader::Status CsvReader::next(CsvRecord &record, CsvFault &fault) {
                 }
                 if (close + 1 == n && !last_) return Status::More;  // a doubled quote may follow
                 if (close + 1 < n && p[close + 1] == kQuote) {
+                    take();  // the second quote of the pair
                     doubled = true;
                     record.unquoted.append(p + piece, close + 1 - piece);
-                    piece = from = close + 2;
+                    piece = close + 2;
                     continue;
                 }
                 break;
@@ -93,19 +119,27 @@ CsvReader::Status CsvReader::next(CsvRecord &record, CsvFault &fault) {
             if (after == n) return done(n, n);
             const char c = p[after];
             if (c == d) {
+                take();
                 at = after + 1;
                 continue;
             }
-            if (c == '\n') return done(after, after + 1);
+            if (c == '\n') {
+                take();
+                return done(after, after + 1);
+            }
             if (c == '\r') {
-                if (after + 1 < n && p[after + 1] == '\n') return done(after, after + 2);
+                if (after + 1 < n && p[after + 1] == '\n') {
+                    take();
+                    take();
+                    return done(after, after + 2);
+                }
                 if (after + 1 == n && !last_) return Status::More;
             }
             fault = {after, "a closing quote is followed by " + shown(c) + ", not by the delimiter or a line end"};
             return Status::Malformed;
         }
-        std::size_t stop = next_mark(at);
-        while (stop < n && p[stop] != d && p[stop] != '\n') stop = next_mark(stop + 1);
+        std::size_t stop = take();
+        while (stop < n && p[stop] != d && p[stop] != '\n') stop = take();
         if (stop == n) {
             if (!last_) return Status::More;
             record.fields.emplace_back(p + at, n - at);

@@ -19,11 +19,7 @@ std::size_t csv_field_size(std::string_view value, char delimiter) noexcept {
     return value.size() + quotes + 2;
 }
 
-char *write_csv_field(char *out, std::string_view value, char delimiter) noexcept {
-    if (!csv_needs_quotes(value, delimiter)) {
-        if (!value.empty()) std::memcpy(out, value.data(), value.size());
-        return out + value.size();
-    }
+char *write_quoted_field(char *out, std::string_view value) noexcept {
     *out++ = '"';
     for (std::size_t at = 0; at < value.size();) {
         const void *quote = std::memchr(value.data() + at, '"', value.size() - at);
@@ -36,6 +32,14 @@ char *write_csv_field(char *out, std::string_view value, char delimiter) noexcep
     }
     *out++ = '"';
     return out;
+}
+
+char *write_csv_field(char *out, std::string_view value, char delimiter) noexcept {
+    if (!csv_needs_quotes(value, delimiter)) {
+        if (!value.empty()) std::memcpy(out, value.data(), value.size());
+        return out + value.size();
+    }
+    return write_quoted_field(out, value);
 }
 
 namespace {

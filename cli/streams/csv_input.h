@@ -33,6 +33,16 @@ public:
 
     Status next();
 
+    // The bytes read past so far: where the next record begins.
+    std::uint64_t offset() const noexcept { return consumed_ + start_; }
+    // Over bytes in memory: goes on at `offset`, a record's start, counting the records
+    // before it as `records`.
+    void skip_to(std::size_t offset, std::uint64_t records) noexcept {
+        start_ = offset;
+        number_ = records;
+        reader_.reset();
+    }
+
     // The last record's unquoted fields (CSV only), valid until the next call.
     const std::vector<std::string_view> &fields() const noexcept { return record_.fields; }
     // The last record's bytes without its line end (a line's '\r' is kept).

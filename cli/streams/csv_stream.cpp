@@ -3,9 +3,11 @@
 #include "cli/streams/csv_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 #include "cli/failure.h"
 #include "cli/streams/csv_edit.h"
 #include "cli/streams/csv_input.h"
+#include "cli/streams/csv_threads.h"
+#include "cli/streams/file_map.h"
 #include "cli/streams/line_op.h"
 #include "tallow11/tallow11.hpp"
 #include "text/csv.h"
@@ -60,7 +64,7 @@ private:
 };
 
 // One command's work on CSV records.
-class CsvOp {
+class CsvOp final : public CsvRecordOp {
 public:
     explicit CsvOp(const StreamJob &job) : job_(job), d_(job.delimiter[0]), work_(job) {
         join_ = job.output_delimiter ? (*job.output_delimiter)[0] : d_;
@@ -76,7 +80,7 @@ public:
         }
     }
 
-    void apply(const Fields &fields, OutBytes &out) {
+    void apply(const Fields &fields, OutBytes &out) override {
         switch (job_.kind) {
         case StreamKind::Get: select(fields, out); break;
         case StreamKind::Count: out.append_number(static_cast<long>(fields.size())); break;
@@ -90,8 +94,14 @@ public:
 private:
     // The selected fields as one record.
     void select(const Fields &fields, OutBytes &out) {
-        job_.fields.select(static_cast<int>(fields.size()), spans_);
         picked_.clear();
+        if (const int k = job_.fields.single(); k != 0) {  // one field, the most common
+            picked_.push_back(static_cast<std::size_t>(k) <= fields.size() ? fields[static_cast<std::size_t>(k) - 1]
+                                                                           : std::string_view());
+            text::write_csv_record(out, picked_, join_);
+            return;
+        }
+        job_.fields.select(static_cast<int>(fields.size()), spans_);
         for (const FieldSpan &s : spans_)
             for (int k = s.first; k <= s.last; ++k) picked_.push_back(fields[static_cast<std::size_t>(k) - 1]);
         if (picked_.empty()) picked_.emplace_back();  // no field selected: one empty field
@@ -167,7 +177,23 @@ struct OpenInput {
                 return;
             }
         }
-        reader.emplace(fd < 0 ? STDIN_FILENO : fd, input.name(), job.csv, d);
+        const int from = fd < 0 ? STDIN_FILENO : fd;
+        struct stat st {};
+        if (job.csv && ::fstat(from, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            // a regular file read in place, where the threads can share it
+            off_t at = ::lseek(from, 0, SEEK_CUR);
+            if (at >= 0 && at <= st.st_size) {
+                map.emplace(from, static_cast<std::uint64_t>(at), static_cast<std::uint64_t>(st.st_size - at),
+                            input.name());
+                if (map->ok()) {
+                    reader.emplace(std::string_view(map->data(), map->size()), input.name(), true, d);
+                    ::lseek(from, st.st_size, SEEK_SET);  // read through, as reading it would leave it
+                    return;
+                }
+                map.reset();
+            }
+        }
+        reader.emplace(from, input.name(), job.csv, d);
     }
     ~OpenInput() {
         if (fd >= 0) ::close(fd);
@@ -176,6 +202,7 @@ struct OpenInput {
     OpenInput &operator=(const OpenInput &) = delete;
 
     int fd = -1;
+    std::optional<FileMap> map;  // a regular file's bytes, for CSV
     std::optional<RecordInput> reader;
 };
 
@@ -231,7 +258,7 @@ char csv_delimiter(std::string_view delimiter, std::string_view what) {
 }
 
 void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const std::string *text, Output &out,
-                 StreamReport &report) {
+                 StreamReport &report, unsigned threads) {
     std::unique_ptr<CsvOp> csv_op;
     std::unique_ptr<LineOp> line_op;
     OutBytes results;
@@ -252,6 +279,19 @@ void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const st
                 prepare();
                 write_header(job, csv_op.get(), in, results);
                 have_header = true;
+            }
+        }
+        if (open.map && csv_op) {
+            const std::size_t size = open.map->size();
+            const unsigned n = threads != 0 ? threads : default_threads(size);
+            if (n > 1) {
+                out.write(results.view());
+                results.clear();
+                const std::size_t chunk = std::clamp<std::size_t>(size / (4 * n), std::size_t{1} << 20, std::size_t{8} << 20);
+                CsvPartsDone done = answer_csv_parts(
+                    std::string_view(open.map->data(), size), static_cast<std::size_t>(in.offset()), job.delimiter[0],
+                    [&job] { return std::make_unique<CsvOp>(job); }, n, chunk, in.name(), in.number(), out);
+                in.skip_to(done.stop, in.number() + done.records);  // on one thread from where they stopped
             }
         }
         while (next_record(in, results, out)) {

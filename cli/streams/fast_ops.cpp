@@ -108,6 +108,18 @@ private:
     std::optional<tallow::Translation> translation_;
 };
 
+// Proper case on runs of lines: a '\n' ends a word, so each line of a run starts a word as
+// a line on its own does.
+class ProperRuns final : public LineOp {
+public:
+    bool apply(std::string_view line, OutBytes &out) override {
+        apply_run(line, out);
+        return true;
+    }
+    bool takes_runs() const noexcept override { return true; }
+    void apply_run(std::string_view run, OutBytes &out) override { out.append(tallow::proper(run)); }
+};
+
 // A text command on the selected columns; the other fields and every delimiter are kept.
 // With an empty delimiter the line is one field.
 class Columns final : public LineOp {
@@ -239,6 +251,7 @@ std::unique_ptr<LineOp> make_fast_op(const StreamJob &job) {
         if (job.columns) return std::make_unique<Columns>(job);
         if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly || job.kind == StreamKind::Translate)
             return std::make_unique<ByteWork>(job, job.text, job.to);
+        if (job.kind == StreamKind::Proper) return std::make_unique<ProperRuns>();
         return std::make_unique<WholeText>(job);
     }
     if (job.kind == StreamKind::Replace && job.delimiter.size() == 1 && job.text.size() == 1 && job.delimiter != "\n")

@@ -284,7 +284,7 @@ void run(const StreamCommand &c, const Given &g) {
         if (inputs.empty()) inputs.push_back({"-"});
         std::string text;
         if (g.text_option->count() > 0) text = bytes_of(g.text, g.escapes, "--text");
-        run_records(job, inputs, g.text_option->count() > 0 ? &text : nullptr, out, report);
+        run_records(job, inputs, g.text_option->count() > 0 ? &text : nullptr, out, report, threads);
     } else if (g.text_option->count() > 0) {
         std::string text = bytes_of(g.text, g.escapes, "--text");
         OutBytes result;

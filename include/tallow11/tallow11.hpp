@@ -367,8 +367,10 @@ public:
     const TemplateLayout &layout() const noexcept { return layout_; }
 
 private:
+    friend struct TemplateSteps;
     std::string bytes_;
     TemplateLayout layout_;
+    std::vector<std::uint32_t> steps_;  // one per value, when pack and unpack can read them alone
 };
 
 /// pack and unpack read the template as SS_STOREALL and SS_FETCHALL do: 1 to 255 bytes,
@@ -394,6 +396,13 @@ TALLOW_API std::string pack(const Template &tmpl, const std::vector<Value> &valu
 /// a fixed string, TALLOW_LENGTH_WORD_MISSING, TALLOW_STRING_PAST_END, TALLOW_BAD_TEMPLATE);
 /// template bytes behind the point where the record's bytes run out are not examined.
 TALLOW_API std::vector<Value> unpack(const Template &tmpl, std::string_view record);
+
+/// pack into `record`, reusing its storage: for a caller that packs many records. On an
+/// exception `record` is left as it was.
+TALLOW_API void pack(const Template &tmpl, const std::vector<Value> &values, std::string &record);
+/// unpack into `values`, replacing what it held and reusing its storage: for a caller that
+/// unpacks many records. On an exception `values` is left empty.
+TALLOW_API void unpack(const Template &tmpl, std::string_view record, std::vector<Value> &values);
 /// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
 /// std::out_of_range when the walk does not reach the item (a number below 1 or past the
 /// items, the record or the template ending first, a bad character in the template);

@@ -50,6 +50,58 @@ py::array object_array(std::size_t n, Make &&make) {
     return out;
 }
 
+// The Python strings made for the short values of one column, to give a value met again
+// the same object: columns of codes and names repeat a few values many times over, and a
+// new object for each is most of the cost. Direct-mapped; a column whose first values
+// seldom repeat stops using it, so that distinct values cost a new object and no more.
+// The objects are borrowed from the array that holds them.
+class TextCache {
+public:
+    static constexpr std::size_t kLongest = 48;  // longer values are made each time
+
+    // The string for `text`, a new reference.
+    py::object get(Kind kind, std::string_view text) {
+        if (text.size() > kLongest || !on_) return make_text(kind, text);
+        Slot &slot = slots_[hash(text) & (kSlots - 1)];
+        if (slot.object != nullptr && slot.text == text) {
+            ++hits_;
+            return py::reinterpret_borrow<py::object>(slot.object);
+        }
+        // judged once, after the first few thousand misses
+        if (++misses_ == kTrial) on_ = hits_ >= kTrial / 4;
+        py::object made = make_text(kind, text);
+        slot = Slot{text, made.ptr()};
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::size_t kTrial = 4096;
+    struct Slot {
+        std::string_view text;
+        PyObject *object = nullptr;
+    };
+
+    // Eight bytes at a time, mixed by multiplication.
+    static std::uint64_t hash(std::string_view text) noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL * (text.size() + 1);
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 32);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::size_t hits_ = 0, misses_ = 0;
+    bool on_ = true;
+};
+
 // decimal.Decimal, kept for the process's life.
 py::handle decimal_class() {
     static PyObject *cls = py::object(py::module_::import("decimal").attr("Decimal")).release().ptr();
@@ -134,9 +186,10 @@ py::array column_array(tallow::RecordColumn &c, std::size_t records, const Colum
         py::capsule owner(held, [](void *p) { delete static_cast<std::string *>(p); });
         return py::array(py::dtype("S" + std::to_string(c.width)), std::vector<py::ssize_t>{static_cast<py::ssize_t>(records)}, std::vector<py::ssize_t>{}, held->data(), owner);
     }
+    TextCache cache;
     return object_array(records, [&](std::size_t i) {
         std::string_view text(c.bytes.data() + c.offsets[i], static_cast<std::size_t>(c.offsets[i + 1] - c.offsets[i]));
-        return make_text(kind, text);
+        return cache.get(kind, text);
     });
 }
 

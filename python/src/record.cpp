@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bindings.h"
+#include "fast_methods.h"
 #include "numbers.h"
 #include "values.h"
 
@@ -29,39 +30,96 @@ const char *stop_name(tallow::TemplateStop stop) {
     return "end";
 }
 
-// The type of every item, in order, from the template's entries.
-std::vector<ItemType> item_types(const tallow::TemplateLayout &layout) {
-    std::vector<ItemType> types;
-    types.reserve(static_cast<std::size_t>(layout.items));
-    for (const tallow::LayoutEntry &entry : layout.entries) {
-        types.insert(types.end(), static_cast<std::size_t>(entry.items), ItemType{entry.type, entry.fixed, entry.width});
-    }
-    return types;
-}
-
-
 PyTemplate make_template(py::handle text) {
     TextCall call("Template");
     TextArg bytes = call.text(text, "template");
     return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind()};
 }
 
-py::bytes pack(const PyTemplate &t, const py::args &values) {
+// Storage kept between calls (the GIL is held), taken out while in use so that a call
+// made meanwhile (a value's __index__ may run any Python code) makes its own. Storage
+// grown beyond a typical record is not kept.
+template <class T>
+class Reused {
+public:
+    explicit Reused(T &kept) noexcept : kept_(kept), value(std::move(kept)) {}
+    ~Reused() {
+        if (value.capacity() <= 4096) {
+            value.clear();
+            kept_ = std::move(value);
+        }
+    }
+    Reused(const Reused &) = delete;
+    Reused &operator=(const Reused &) = delete;
+
+private:
+    T &kept_;
+
+public:
+    T value;
+};
+
+std::vector<tallow::Value> kept_values;
+std::string kept_record;
+
+// The record string of the `count` values from `values`, one per item.
+py::bytes pack(const PyTemplate &t, PyObject *const *values, std::size_t count) {
     const tallow::TemplateLayout &layout = t.tmpl->layout();
     // a template that cannot be read to its end is refused as such, whatever the values
     if (layout.stop != tallow::TemplateStop::End) return py::bytes(tallow::pack(*t.tmpl, {}));
-    if (values.size() != static_cast<std::size_t>(layout.items)) {
+    if (count != static_cast<std::size_t>(layout.items)) {
         throw py::value_error("pack(): the template has " + std::to_string(layout.items) + " items, " +
-                              std::to_string(values.size()) + " values given");
+                              std::to_string(count) + " values given");
     }
-    std::vector<ItemType> types = item_types(layout);
-    std::vector<tallow::Value> converted;
-    converted.reserve(types.size());
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        converted.push_back(to_value(values[i], types[i], "pack", static_cast<int>(i + 1)));
+    Reused<std::vector<tallow::Value>> converted(kept_values);
+    converted.value.reserve(count);
+    for (const tallow::LayoutEntry &entry : layout.entries) {
+        const ItemType type{entry.type, entry.fixed, entry.width};
+        for (int k = 0; k < entry.items; ++k) {
+            std::size_t i = converted.value.size();
+            converted.value.push_back(to_value(values[i], type, "pack", static_cast<int>(i + 1)));
+        }
     }
-    std::string record = tallow::pack(*t.tmpl, converted);
-    return py::bytes(record);
+    Reused<std::string> record(kept_record);
+    tallow::pack(*t.tmpl, converted.value, record.value);
+    return py::reinterpret_steal<py::bytes>(
+        PyBytes_FromStringAndSize(record.value.data(), static_cast<Py_ssize_t>(record.value.size())));
+}
+
+// Template.pack(*values), called straight from Python.
+PyObject *pack_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs) noexcept {
+    try {
+        py::bytes record = pack(self_value<PyTemplate>(self), args, static_cast<std::size_t>(nargs));
+        if (!record) throw py::error_already_set();
+        return record.release().ptr();
+    } catch (...) {
+        raise_current_exception();
+        return nullptr;
+    }
+}
+
+// Template.unpack(record), called straight from Python: one argument, by position or as
+// record=.
+PyObject *unpack_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) noexcept {
+    try {
+        Py_ssize_t keywords = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+        if (nargs + keywords != 1 ||
+            (keywords == 1 && PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(kwnames, 0), "record") != 0)) {
+            throw py::type_error("unpack() takes one argument, record");
+        }
+        const PyTemplate &t = self_value<PyTemplate>(self);
+        PyObject *record = args[0];
+        if (PyBytes_CheckExact(record) && PyBytes_GET_SIZE(record) <= static_cast<Py_ssize_t>(kMaxString)) {
+            return unpack_record(t, {PyBytes_AS_STRING(record), static_cast<std::size_t>(PyBytes_GET_SIZE(record))})
+                .release()
+                .ptr();
+        }
+        TextArg bytes = binary_arg(record, "unpack", "record");
+        return unpack_record(t, bytes.view()).release().ptr();
+    } catch (...) {
+        raise_current_exception();
+        return nullptr;
+    }
 }
 
 // A faulty template (reading stopped early) as the error of an item it does not reach:
@@ -105,9 +163,11 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
 }  // namespace
 
 py::tuple unpack_record(const PyTemplate &t, std::string_view record) {
-    std::vector<tallow::Value> values = tallow::unpack(*t.tmpl, record);
-    py::tuple out(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) out[i] = from_value(values[i], t.kind);
+    Reused<std::vector<tallow::Value>> values(kept_values);
+    tallow::unpack(*t.tmpl, record, values.value);
+    py::tuple out(values.value.size());
+    for (std::size_t i = 0; i < values.value.size(); ++i)
+        PyTuple_SET_ITEM(out.ptr(), i, from_value(values.value[i], t.kind).release().ptr());
     return out;
 }
 
@@ -155,6 +215,12 @@ of the template's empty record string), stop ("end", "bad character" or
                  if (i < 0 || i >= items) throw py::index_error("layout index out of range");
                  return l.tmpl->layout().item(static_cast<int>(i + 1));
              })
+        .def("__iter__",
+             [](const Layout &l) {
+                 py::list items;
+                 for (int n = 1; n <= l.tmpl->layout().items; ++n) items.append(py::cast(l.tmpl->layout().item(n)));
+                 return py::iter(items);
+             })
         .def_property_readonly("host_record_size", [](const Layout &l) { return l.tmpl->layout().host_record_size; })
         .def_property_readonly("record_size", [](const Layout &l) { return l.tmpl->layout().record_size; })
         .def_property_readonly("stop", [](const Layout &l) { return stop_name(l.tmpl->layout().stop); })
@@ -166,7 +232,7 @@ of the template's empty record string), stop ("end", "bad character" or
                    std::to_string(layout.stop_offset) + ">";
         });
 
-    py::class_<PyTemplate>(m, "Template", R"(Template(template)
+    py::class_<PyTemplate> template_class(m, "Template", R"(Template(template)
 
 A template of type codes, read once: % 16-bit and & 32-bit integers (int),
 ! single and # double reals (float), @ currency (decimal.Decimal, four places),
@@ -182,8 +248,8 @@ surrogateescape), as bytes when it is bytes. Records are bytes.
 >>> t.unpack(rec)
 (7, 'AB   ', 'hello')
 >>> t.get(t.set(rec, 1, 42), 1)
-42)")
-        .def(py::init(&make_template), py::arg("template"))
+42)");
+    template_class.def(py::init(&make_template), py::arg("template"))
         .def_property_readonly("items", [](const PyTemplate &t) { return t.tmpl->items(); },
                                "The number of items (a true count, not wrapped to 16 bits).")
         .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
@@ -210,28 +276,6 @@ template has no such item.
 
 >>> tallow11.Template("%$*5$").layout[1]
 ItemLayout(number=2, piece=2, type='$', fixed=True, width=5, offset=2, size=5, slot_string=0))")
-        .def("pack", &pack, R"(pack(*values) -> bytes
-
-The record string of the values, one per item in template order (a slot "A3$"
-takes three strings), like struct.pack. Ints are range-checked (OverflowError),
-a "$*n" string may hold at most n bytes; trailing spaces of a "$*n" string are
-not stored.
-
->>> tallow11.Template("%&").pack(1, -2)
-b'\x01\x00\xfe\xff\xff\xff')")
-        .def(
-            "unpack",
-            [](const PyTemplate &t, py::handle record) {
-                TextArg bytes = binary_arg(record, "unpack", "record");
-                return unpack_record(t, bytes.view());
-            },
-            py::arg("record"), R"(unpack(record) -> tuple
-
-The values of the record string, one per item; "$*n" strings padded with spaces
-to n. RecordError when the record is too short or damaged.
-
->>> tallow11.Template("%@").unpack(b"\x07\x00\x40\xe2\x01\x00\x00\x00\x00\x00")
-(7, Decimal('12.3456')))")
         .def("get", &get, py::arg("record"), py::arg("n"), R"(get(record, n) -> value
 
 Item n of the record string. IndexError when the record ends before it;
@@ -259,11 +303,45 @@ a record.
 >>> t = tallow11.Template("%")
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
 [(1,), (2,)])")
+        // Templates are values: equal when their bytes are, and given in the same kind of
+        // text (a str template and a bytes one give back different kinds of strings).
+        .def("__eq__",
+             [](const PyTemplate &t, py::handle other) -> py::object {
+                 if (!py::isinstance<PyTemplate>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 const PyTemplate &o = other.cast<const PyTemplate &>();
+                 return py::bool_(t.kind == o.kind && t.tmpl->bytes() == o.tmpl->bytes());
+             })
+        .def("__hash__",
+             [](const PyTemplate &t) { return py::hash(py::bytes(std::string(t.tmpl->bytes()))); })
         .def("__repr__", [](const PyTemplate &t) {
             return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + ")";
         })
         .def(py::pickle([](const PyTemplate &t) { return py::make_tuple(make_text(t.kind, t.tmpl->bytes())); },
                         [](const py::tuple &state) { return make_template(state[0]); }));
+
+    // pack and unpack are called straight from Python, without pybind11's dispatch, which
+    // would cost as much as the work itself.
+    static PyMethodDef pack_def = {"pack", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&pack_method)),
+                                   METH_FASTCALL, R"(pack(*values) -> bytes
+
+The record string of the values, one per item in template order (a slot "A3$"
+takes three strings), like struct.pack. Ints are range-checked (OverflowError),
+a "$*n" string may hold at most n bytes; trailing spaces of a "$*n" string are
+not stored.
+
+>>> tallow11.Template("%&").pack(1, -2)
+b'\x01\x00\xfe\xff\xff\xff')"};
+    static PyMethodDef unpack_def = {
+        "unpack", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&unpack_method)),
+        METH_FASTCALL | METH_KEYWORDS, R"(unpack(record) -> tuple
+
+The values of the record string, one per item; "$*n" strings padded with spaces
+to n. RecordError when the record is too short or damaged.
+
+>>> tallow11.Template("%@").unpack(b"\x07\x00\x40\xe2\x01\x00\x00\x00\x00\x00")
+(7, Decimal('12.3456')))"};
+    install_method(template_class, &pack_def);
+    install_method(template_class, &unpack_def);
 }
 
 }  // namespace tallow::python

@@ -122,14 +122,20 @@ The bytes of s that are among the bytes of chars.
             TextArg text = call.text(s, "s");
             TextArg from = call.text(from_chars, "from_chars");
             TextArg to = call.text(to_chars, "to_chars");
+            // the function itself gives "" for sets of different lengths, which would pass
+            // for a result: refused here, as the tool and the SQL function refuse them
+            if (from.view().size() != to.view().size())
+                throw py::value_error("translate(): from_chars has " + std::to_string(from.view().size()) +
+                                      " bytes and to_chars " + std::to_string(to.view().size()) +
+                                      "; each byte of from_chars needs one of to_chars");
             return call.result(tallow::translate(text.view(), from.view(), to.view()));
         },
         py::arg("s"), py::arg("from_chars"), py::arg("to_chars"),
         R"(translate(s, from_chars, to_chars) -> str | bytes
 
 Each byte of s found in from_chars replaced by the byte at the same position of
-to_chars (the first occurrence in from_chars wins); empty when the two differ in
-length.
+to_chars (the first occurrence in from_chars wins). ValueError when the two
+differ in length.
 
 >>> tallow11.translate("aabbcc", "abc", "xyz")
 'xxyyzz')");

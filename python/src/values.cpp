@@ -99,7 +99,11 @@ std::string type_text(const ItemType &item) {
     return std::string(1, item.type);
 }
 
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no) {
+namespace {
+
+// The checked conversion, with its messages: every value that the quick one in to_value
+// does not take.
+tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char *function, int item_no) {
     switch (item.type) {
     case '%':
     case '&': {
@@ -136,7 +140,56 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     }
 }
 
+}  // namespace
+
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no) {
+    // The common values are taken at once, with no message made; the rest, and every
+    // failure, go through the checked conversion.
+    PyObject *o = obj.ptr();
+    switch (item.type) {
+    case '%':
+    case '&':
+        if (PyLong_CheckExact(o)) {
+            int overflow = 0;
+            long v = PyLong_AsLongAndOverflow(o, &overflow);
+            if (overflow == 0 && item.type == '%' && v >= INT16_MIN && v <= INT16_MAX) return static_cast<std::int16_t>(v);
+            if (overflow == 0 && item.type == '&' && v >= INT32_MIN && v <= INT32_MAX) return static_cast<std::int32_t>(v);
+        }
+        break;
+    case '!':
+        if (PyFloat_CheckExact(o)) {
+            double d = PyFloat_AS_DOUBLE(o);
+            if (!(std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127)) return static_cast<float>(d);
+        }
+        break;
+    case '#':
+        if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o);
+        break;
+    case '@': break;
+    default:
+        if (PyBytes_CheckExact(o) && PyBytes_GET_SIZE(o) <= static_cast<Py_ssize_t>(kMaxString))
+            return std::string(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
+        if (PyUnicode_CheckExact(o)) {
+            std::optional<TextArg> text = TextArg::from(obj);
+            if (text && text->view().size() <= kMaxString) return std::string(text->view());
+        }
+        break;
+    }
+    return to_value_checked(obj, item, function, item_no);
+}
+
 py::object from_value(const tallow::Value &value, Kind strings) {
+    // the numbers at once; a currency value and strings by the visitor below
+    PyObject *quick = nullptr;
+    switch (value.index()) {
+    case 0: quick = PyLong_FromLong(*std::get_if<0>(&value)); break;
+    case 1: quick = PyLong_FromLong(*std::get_if<1>(&value)); break;
+    case 2: quick = PyFloat_FromDouble(static_cast<double>(*std::get_if<2>(&value))); break;
+    case 3: quick = PyFloat_FromDouble(*std::get_if<3>(&value)); break;
+    default: break;
+    }
+    if (quick != nullptr) return py::reinterpret_steal<py::object>(quick);
+    if (value.index() < 4) throw py::error_already_set();
     struct Visitor {
         Kind strings;
         py::object operator()(std::int16_t v) const { return py::int_(v); }

@@ -1,10 +1,9 @@
 """Dask DataFrames over files of records: tallow11.dask.read_records().
 
-Each file is cut into byte ranges of about `blocksize` bytes at record boundaries. The
-boundary after a range is found by a cheap walk over the length words from a known start
-(the file's start, or the boundary before), a small task of its own, so that the walk
-over a file runs once, in order, while the ranges whose boundaries are known are read in
-parallel, one partition each, by tallow11.read_records(). Needs dask (with
+Each file is cut into byte ranges of about `blocksize` bytes at record boundaries, found
+by a cheap walk over the length words from a known start (the file's start, then each cut
+found before): one small task a file, which the file's partitions wait for. Each range is
+then read as one partition by tallow11.read_records(), the files and ranges in parallel. Needs dask (with
 dask.dataframe); works with the distributed scheduler (a Template pickles).
 """
 
@@ -53,15 +52,25 @@ def _mapped(path):
         raise
 
 
-def _boundary(path, start, at_least):
-    """The offset of the first record of the file at or after `at_least`, walking from the
-    record at `start`."""
+def _boundaries(path, blocksize, ranges):
+    """The offsets that cut the file into `ranges` byte ranges of about `blocksize` bytes,
+    each starting at a record: [0, ..., size]. One walk over the length words, each cut
+    found from the one before it."""
     mm, f = _mapped(path)
     with f:
         if mm is None:
-            return 0
+            return [0] * (ranges + 1)
         with mm:
-            return _record_boundary(mm, start, at_least)
+            cuts = [0]
+            for k in range(1, ranges):
+                cuts.append(_record_boundary(mm, cuts[-1], k * blocksize))
+            cuts.append(len(mm))
+            return cuts
+
+
+def _read_part(path, cuts, k, template, names, options):
+    """Range k of the file cut at `cuts`, as a DataFrame."""
+    return _read_range(path, cuts[k], cuts[k + 1], template, names, options)
 
 
 def _read_range(path, start, end, template, names, options):
@@ -118,19 +127,17 @@ def read_records(paths, template, names=None, blocksize="64MiB", **options):
     if size < 1:
         raise ValueError(f"tallow11.dask.read_records(): blocksize must be at least 1 byte, not {blocksize!r}")
     meta = _read_frame(b"", t, names=names, **options)
-    boundary = dask.delayed(_boundary, pure=True)
-    read = dask.delayed(_read_range, pure=True)
+    cut = dask.delayed(_boundaries, pure=True)
+    read = dask.delayed(_read_part, pure=True)
     parts = []
     for path in _files(paths):
         stat = os.stat(path)
         ranges = max(1, -(-stat.st_size // size))
-        start = 0
-        for k in range(1, ranges + 1):
-            end = stat.st_size if k == ranges else boundary(path, start, k * size,
-                                                              dask_key_name=_key("boundary", path, stat, size, k))
-            parts.append(read(path, start, end, t, names, options,
-                              dask_key_name=_key("read", path, stat, size, k, repr(t), names, options)))
-            start = end
+        cuts = [0, stat.st_size] if ranges == 1 else cut(path, size, ranges,
+                                                         dask_key_name=_key("cuts", path, stat, size))
+        parts += [read(path, cuts, k, t, names, options,
+                       dask_key_name=_key("read", path, stat, size, k, repr(t), names, options))
+                  for k in range(ranges)]
     return dd.from_delayed(parts, meta=meta, verify_meta=False)
 
 

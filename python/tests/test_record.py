@@ -234,6 +234,30 @@ def test_get_and_set_of_a_missing_item_are_index_errors():
         t.get(b"\x01\x00", 2)  # the record ends before it
 
 
+def test_pack_and_unpack_call_forms():
+    t = tallow11.Template("%&!#$")
+    values = (1, -2, 0.5, 2.25, "x")
+    rec = t.pack(*values)
+    assert t.unpack(rec) == t.unpack(record=rec) == t.unpack(bytearray(rec)) == t.unpack(memoryview(rec)) == values
+    # values of subclasses, and ints for reals, take the checked conversion and agree
+    assert t.pack(True, 2**31 - 1, 1, 2, b"x") == t.pack(1, 2**31 - 1, 1.0, 2.0, "x")
+
+    class Sub(tallow11.Template):
+        pass
+
+    assert Sub("%").unpack(Sub("%").pack(7)) == (7,)
+    for call in (lambda: t.unpack(), lambda: t.unpack(rec, rec), lambda: t.unpack(data=rec),
+                 lambda: t.unpack(rec, record=rec), lambda: t.pack(*values[:4], x="x"),
+                 lambda: tallow11.Template.__new__(tallow11.Template).pack(1),
+                 lambda: tallow11.Template.__new__(tallow11.Template).unpack(b"")):
+        with pytest.raises(TypeError):
+            call()
+    with pytest.raises(OverflowError, match="item 2"):
+        t.pack(1, 2**31, 0.5, 2.25, "x")
+    with pytest.raises(OverflowError, match="single"):
+        tallow11.Template("!").pack(1e39)
+
+
 def test_records_must_be_bytes():
     with pytest.raises(TypeError, match="bytes"):
         tallow11.Template("%").unpack("\x01\x00")
@@ -245,3 +269,23 @@ def test_templates_and_errors_pickle():
     assert t.unpack(t.pack(1, "a")) == (1, "a")
     e = pickle.loads(pickle.dumps(tallow11.RecordError(504, offset=10)))
     assert (e.code, str(e), e.offset) == (504, "string runs past the record", 10)
+
+
+def test_templates_are_equal_and_hash_alike_by_their_bytes():
+    a, b = tallow11.Template("%$*5$"), tallow11.Template("%$*5$")
+    assert a is not b and a == b and hash(a) == hash(b)
+    assert len({a, b, tallow11.Template("%$")}) == 2
+    assert {a: 1}[b] == 1
+    assert tallow11.Template(b"%$*5$") == tallow11.Template(b"%$*5$")
+    # different bytes, or a str and a bytes template (which give back different kinds)
+    assert a != tallow11.Template("%$*5&")
+    assert a != tallow11.Template(b"%$*5$")
+    assert a != "%$*5$" and not (a == b"%$*5$")
+    import pickle
+    assert pickle.loads(pickle.dumps(a)) == a
+
+
+def test_layout_iterates_over_every_item():
+    layout = tallow11.Template("R3A2%&").layout
+    assert [i.number for i in iter(layout)] == list(range(1, 8))
+    assert list(tallow11.Template("").layout) == []

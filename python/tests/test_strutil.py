@@ -1,5 +1,6 @@
 """Text utilities: each function against its C export on generated inputs."""
 
+import pytest
 from hypothesis import given, strategies as st
 
 import cexports as c
@@ -34,6 +35,15 @@ def test_filters_match_the_exports(s, chars):
 
 @given(wide_text, text, text)
 def test_translate_matches_the_export(s, f, t):
-    assert tallow11.translate(s, f, t) == c.translate(s, f, t)
     same_length = t[: len(f)].ljust(len(f), b"x")
     assert tallow11.translate(s, f, same_length) == c.translate(s, f, same_length)
+    if len(t) != len(f):
+        # the export gives "" for sets of different lengths, which would pass for a result
+        with pytest.raises(ValueError, match=f"from_chars has {len(f)} bytes and to_chars {len(t)}"):
+            tallow11.translate(s, f, t)
+
+
+def test_translate_counts_the_bytes_of_str_sets():
+    assert tallow11.translate("café", "é", "ee") == "cafee"  # é is two bytes in UTF-8
+    with pytest.raises(ValueError):
+        tallow11.translate("abc", "abc", "xy")

@@ -36,11 +36,18 @@ void plan_columns(std::string_view tmpl, ColumnPlan *plan) noexcept {
     const std::size_t limit = block - 1;
     auto fits = [block](std::size_t offset, std::size_t count) { return offset <= block && count <= block - offset; };
 
+    // Entries after a point where every record with bytes left fails still give columns
+    // (unpack gives their values as a fresh host record holds them): the walk never
+    // passes the Fail step, but the steps behind it count the columns.
     TemplateReader reader(tmpl);
     std::size_t cursor = 0;
-    auto fail = [plan] { plan->steps[plan->step_count++] = ColumnStep{ColumnStep::Fail, 0, 0, 0, 0, 0, 0, 0}; };
+    bool failed = false;
+    auto fail = [plan, &failed] {
+        if (!failed) plan->steps[plan->step_count++] = ColumnStep{ColumnStep::Fail, 0, 0, 0, 0, 0, 0, 0};
+        failed = true;
+    };
     while (!reader.at_end()) {
-        if (cursor > limit) return fail();
+        if (cursor > limit) fail();
         Step step = reader.step();
         if (step == Step::Fault) return fail();
         if (step != Step::Entry) continue;

@@ -36,7 +36,7 @@ struct ColumnStep {
 };
 
 // The templates that the whole-record functions read are at most 255 bytes long: at most
-// one step a byte, and a last Fail.
+// one step a byte, and one Fail.
 inline constexpr std::size_t kMaxColumnSteps = 256;
 
 struct ColumnPlan {

@@ -300,26 +300,29 @@ Value value_from_json(const JsonInput &input, const ValueType &type) {
     }
 }
 
-std::string value_text(const Value &value) {
+std::string_view item_text(const Value &value, int item_no, NumberText &buffer) {
+    if (const auto *s = std::get_if<std::string>(&value)) {
+        if (!valid_text(*s))
+            throw SqlError(kNotInRepertoire,
+                           "item " + std::to_string(item_no) + " is not valid text in the database's encoding " +
+                               GetDatabaseEncodingName(),
+                           "ss_unpack gives such a string as {\"hex\": \"...\"}.");
+        return *s;
+    }
     struct Visitor {
-        std::string operator()(std::int16_t n) const { return std::to_string(n); }
-        std::string operator()(std::int32_t n) const { return std::to_string(n); }
-        std::string operator()(float f) const { return real_text(f); }
-        std::string operator()(double d) const { return real_text(d); }
-        std::string operator()(Currency c) const { return format_currency(c); }
-        std::string operator()(const std::string &s) const { return s; }
+        NumberText &out;
+        std::size_t operator()(std::int16_t n) const { return integer(n); }
+        std::size_t operator()(std::int32_t n) const { return integer(n); }
+        std::size_t operator()(float f) const { return copy(real_text(f)); }
+        std::size_t operator()(double d) const { return copy(real_text(d)); }
+        std::size_t operator()(Currency c) const { return copy(format_currency(c)); }
+        std::size_t operator()(const std::string &) const { return 0; }
+        std::size_t integer(long n) const {
+            return static_cast<std::size_t>(std::to_chars(out, out + sizeof out, n).ptr - out);
+        }
+        std::size_t copy(const std::string &text) const { return text.copy(out, sizeof out); }
     };
-    return std::visit(Visitor{}, value);
-}
-
-std::string item_text(const Value &value, int item_no) {
-    std::string text = value_text(value);
-    if (!valid_text(text))
-        throw SqlError(kNotInRepertoire,
-                       "item " + std::to_string(item_no) + " is not valid text in the database's encoding " +
-                           GetDatabaseEncodingName(),
-                       "ss_unpack gives such a string as {\"hex\": \"...\"}.");
-    return text;
+    return {buffer, std::visit(Visitor{buffer}, value)};
 }
 
 void append_json(std::string &json, const Value &value, bool (*is_text)(std::string_view) noexcept) {
@@ -342,7 +345,8 @@ void append_json(std::string &json, const Value &value, bool (*is_text)(std::str
         append_json_string(json, format_currency(std::get<Currency>(value)));
         return;
     }
-    std::string number = value_text(value);
+    NumberText buffer;
+    std::string_view number = item_text(value, 0, buffer);
     if (number == "NaN" || number == "Infinity" || number == "-Infinity")
         append_json_string(json, number);
     else

@@ -51,14 +51,15 @@ struct JsonInput {
 // empty string. SqlError (22P02 for a value of the wrong kind, 22003 out of range).
 Value value_from_json(const JsonInput &input, const ValueType &type);
 
-// An item's value as text: numbers in their shortest exact form ("NaN", "Infinity" and
-// "-Infinity" for reals that are not finite), currency as its decimal text, a string as
-// its bytes (the caller checks that they are valid text).
-std::string value_text(const Value &value);
+// Room for the text of any number item.
+using NumberText = char[64];
 
-// value_text() of item `item_no`, checked: a string whose bytes are not valid text in the
-// database's encoding is SqlError (22021), never text the database cannot hold.
-std::string item_text(const Value &value, int item_no);
+// An item's value as text: numbers in their shortest exact form ("NaN", "Infinity" and
+// "-Infinity" for reals that are not finite) written into `buffer`, currency as its
+// decimal text, a string as its bytes (a view into `value`). A string whose bytes are
+// not valid text in the database's encoding is SqlError (22021) naming item `item_no`,
+// never text the database cannot hold.
+std::string_view item_text(const Value &value, int item_no, NumberText &buffer);
 
 // Appends an item's value to JSON text: numbers as numbers (non-finite reals as the
 // strings "NaN", "Infinity", "-Infinity"), currency as its decimal text, a string as a

@@ -3,6 +3,7 @@
 // a jsonb array. Record strings are bytea; a template is text or bytea. A record result
 // code, a wrong type for an item and a value out of range are errors naming the function
 // and the reason.
+#include <optional>
 #include <stdexcept>
 
 #include "sql/postgres/call.h"
@@ -118,14 +119,15 @@ TALLOW_PG_FUNCTION(tallow_ss_fetchitem) {
     return run(fcinfo, "ss_fetchitem", [](FunctionCallInfo f) {
         const Template &tmpl = template_arg(f, 1);
         int n = arg_int32(f, 2);
-        Value value;
+        std::optional<Value> value;
         try {
-            value = get_item(tmpl, arg_bytes(f, 0), n);
+            value.emplace(get_item(tmpl, arg_bytes(f, 0), n));
         } catch (const std::out_of_range &) {
             f->isnull = true;
             return Datum{0};
         }
-        return varlena_result(item_text(value, n));
+        NumberText buffer;
+        return varlena_result(item_text(*value, n, buffer));
     });
 }
 

@@ -90,7 +90,8 @@ TALLOW_PG_FUNCTION(tallow_ss_items) {
             } catch (const std::out_of_range &) {
                 break;  // the record ends before this item
             }
-            rows.push_back({n, tmpl.item_type(n), item_text(value, n)});
+            NumberText buffer;
+            rows.push_back({n, tmpl.item_type(n), std::string(item_text(value, n, buffer))});
         }
         pg_guard([&] {
             InitMaterializedSRF(f, 0);

@@ -12,4 +12,7 @@ namespace tallow::strutil {
 // return), and lowered otherwise; every other byte is copied and leaves the word as it is.
 void proper_case(std::string_view s, char *out) noexcept;
 
+// The same by the plain byte loop alone, for checking the vector path.
+void proper_case_plain(std::string_view s, char *out) noexcept;
+
 }  // namespace tallow::strutil

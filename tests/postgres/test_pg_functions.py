@@ -260,3 +260,49 @@ def test_a_parallel_scan_of_a_million_rows_equals_a_serial_one(db):
     cur.execute(rows)
     assert sorted(cur.fetchall()) == parallel_rows
     cur.execute("drop table big")
+
+
+# ---- Text in a UTF-8 database: characters, as Python counts them ----------------------
+
+def utf8_sources(seed, count=300):
+    rng = random.Random(seed)
+    alphabet = ["a", "b", ",", ":", " ", "\u00e9", "\u20ac", "\u65e5", "\U0001f600", "\u00f1"]
+    return ["".join(rng.choice(alphabet) for _ in range(rng.randrange(0, 10))) for _ in range(count)]
+
+
+def test_text_forms_count_characters(db):
+    strings = utf8_sources(7)
+    cur = db.cursor()
+
+    def each(sql, rows, types):
+        return column(db, sql, rows, types)
+
+    assert each("us_reverse($1)", [(s,) for s in strings], ["text"]) == [s[::-1] for s in strings]
+    widths = [(s, w) for s in strings for w in (0, 2, 5, -4)]
+    assert each("us_ljustify($1, $2, '\u00b7')", widths, ["text", "int4"]) == \
+        [s[:abs(w)].ljust(abs(w), "\u00b7") for s, w in widths]
+    assert each("us_rjustify($1, $2)", widths, ["text", "int4"]) == \
+        [(s[-abs(w):] if len(s) > abs(w) else s).rjust(abs(w)) if w else "" for s, w in widths]
+    assert each("us_stripout($1, '\u20ac,')", [(s,) for s in strings], ["text"]) == \
+        [s.replace("\u20ac", "").replace(",", "") for s in strings]
+    assert each("us_translate($1, '\u65e5a', 'x\U0001f600')", [(s,) for s in strings], ["text"]) == \
+        [s.replace("\u65e5", "x").replace("a", "\U0001f600") for s in strings]
+    # Positions in characters: the n-th delimiter, and the field holding each character.
+    for d in (",", "::", "\u20ac"):
+        rows = [(s, d, n) for s in strings for n in (1, 2)]
+        expected = []
+        for s, _, n in rows:
+            at = -1
+            for _ in range(n):
+                at = s.find(d, at + (len(d) if at >= 0 else 1))
+                if at < 0:
+                    break
+            expected.append(at + 1 if at >= 0 else 0)
+        assert each("ds_finddlm($1, $2, $3)", rows, ["text", "text", "int4"]) == expected, d
+        rows = [(s, d, p) for s in strings for p in range(0, len(s) + 2)]
+        got = each("ds_tellfield($1, $2, $3)", rows, ["text", "text", "int4"])
+        byte_rows = [(s.encode(), d.encode(), len(s[:p - 1].encode()) + 1 if 1 <= p <= len(s) else (0 if p < 1 else 70000))
+                     for s, _, p in rows]
+        cur.execute("select 1")
+        expected = column(db, "ds_tellfield($1, $2, $3)", byte_rows, ["bytea", "bytea", "int4"])
+        assert got == expected, d

@@ -10,8 +10,13 @@ SELECT us_stripout('a-b-c', '-') AS stripped, us_leaveonly('a1b2c3', '0123456789
        us_stripout('abc', '') AS empty_set, us_leaveonly('\x610062'::bytea, '\x00'::bytea) AS bytea_kept;
 SELECT us_translate('hello', 'lo', 'LO') AS translated, us_translate('aaa', 'aa', 'xy') AS first_wins,
        us_translate('\x000102'::bytea, '\x00'::bytea, '\xff'::bytea) AS bytea_translated;
--- Characters of UTF-8 text that the byte rules leave whole.
-SELECT us_trim('  é  ü  ') AS trimmed, us_proper('élan vital') AS proper, us_stripout('é-ü', '-') AS stripped;
+-- Text of a UTF-8 database is read as characters; bytea keeps the byte rules.
+SELECT us_trim('  é  ü  ') AS trimmed, us_proper('élan ÉCOLE ǆungla') AS proper, us_reverse('añb€') AS reversed,
+       us_reverse(convert_to('añ', 'UTF8')) AS bytea_reversed;
+SELECT '[' || us_ljustify('ñ', 3, '·') || ']' AS l, '[' || us_rjustify('€uro', 2) || ']' AS r_cut,
+       '[' || us_cjustify('日本', 5, '＊') || ']' AS c, us_ljustify(convert_to('ñ', 'UTF8'), 3) AS bytea_l;
+SELECT us_stripout('é-ü–x', '–é') AS stripped, us_leaveonly('a€b€c', '€') AS kept,
+       us_translate('año€', 'ñ€', 'n$') AS translated, us_translate('abc', 'é', 'x') AS one_character_each;
 -- The text forms give text, the bytea forms bytea.
 SELECT pg_typeof(us_trim('a')) AS text_type, pg_typeof(us_trim('a'::bytea)) AS bytea_type;
 -- NULL in any argument gives NULL.

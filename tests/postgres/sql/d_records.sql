@@ -23,11 +23,11 @@ SELECT ss_unpack('\x0700'::bytea, '%%') AS record_ends_early;
 -- Items as rows, and a table of records decoded into columns.
 SELECT * FROM ss_items(ss_pack('%$*5$', '[7, "AB", "long name"]'), '%$*5$');
 SELECT * FROM ss_items('\x0700'::bytea, '%%%');
-CREATE TABLE customers(id int, rec bytea);
-INSERT INTO customers SELECT i, ss_pack('%$@', jsonb_build_array(i * 10, 'customer ' || i, i * 1.5)) FROM generate_series(1, 3) i;
+CREATE TABLE accounts(id int, rec bytea);
+INSERT INTO accounts SELECT i, ss_pack('%$@', jsonb_build_array(i * 10, 'customer ' || i, i * 1.5)) FROM generate_series(1, 3) i;
 SELECT id, ss_fetchitem(rec, '%$@', 1)::int AS age, ss_fetchitem(rec, '%$@', 2) AS name,
-       ss_fetchitem(rec, '%$@', 3)::numeric AS balance FROM customers ORDER BY id;
-SELECT c.id, i.item, i.type, i.value FROM customers c, ss_items(c.rec, '%$@') i WHERE c.id = 2 ORDER BY i.item;
+       ss_fetchitem(rec, '%$@', 3)::numeric AS balance FROM accounts ORDER BY id;
+SELECT c.id, i.item, i.type, i.value FROM accounts c, ss_items(c.rec, '%$@') i WHERE c.id = 2 ORDER BY i.item;
 -- NULL in any argument gives NULL.
 SELECT ss_itemcount(NULL::text) IS NULL AS itemcount, ss_piececount(NULL::bytea) IS NULL AS piececount,
        ss_pieceitemno('%', NULL) IS NULL AS pieceitemno, ss_piecesize(NULL::text, 1) IS NULL AS piecesize,
