@@ -1020,6 +1020,54 @@ TEST_F(Golden, RecordOutputRefusesLinksThatLoop) {
     EXPECT_EQ(read(path("file")), "\x07\0"s);
 }
 
+// A file cut short while several threads read it: the message once, and the output ends
+// on the last whole line, as it does on one thread.
+TEST_F(Golden, AFileCutShortWhileThreadsReadItIsReportedOnce) {
+    std::string lines;
+    for (int i = 0; i < 1200000; ++i) lines += "line" + std::to_string(1000000 + i) + ",rest of the line\n";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        write(path("big"), lines);
+        std::vector<std::string> words = {TALLOW_CLI, "field", "get", "-d", ",", "-n", "1", "--threads", "4", path("big")};
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string got;
+        char buffer[1 << 16];
+        ssize_t n = ::read(out[0], buffer, 4096);  // the run is under way, held up by the full pipe
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<std::size_t>(n));
+        ASSERT_EQ(::truncate(path("big").c_str(), 0), 0);
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;  // read whole before the cut: try again
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        std::string err = read(path("stderr"));
+        EXPECT_EQ(err, "tallow: " + path("big") + " became shorter while it was read\n");
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back(), '\n') << "the output stops inside a line";
+        EXPECT_EQ(got, [&] {  // whole lines, in order, from the first
+            std::string expected;
+            for (std::size_t at = 0; expected.size() < got.size(); at = lines.find('\n', at) + 1)
+                expected += lines.substr(at, lines.find(',', at) - at) + "\n";
+            return expected.substr(0, got.size());
+        }());
+        return;
+    }
+    GTEST_SKIP() << "the tool read the whole file before it was cut each time";
+}
+
 // Runs the tool as the user `uid` (and group `uid`) with standard output to the file
 // "stdout"; its exit status, and its standard error in the file "stderr".
 int run_as(const std::string &dir, uid_t uid, std::vector<std::string> args) {

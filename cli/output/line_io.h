@@ -44,6 +44,12 @@ private:
     int error_ = 0;
 };
 
+// For a signal handler about to end the process (a mapped file cut short): waits until no
+// other thread is inside a write of an Output, and keeps any from starting one, so that
+// the output ends where a whole write ended. Async-signal-safe; returns at once when
+// called on a thread that is itself writing.
+void hold_writes_for_exit() noexcept;
+
 // Collects output and writes it in large blocks; writes what is left when it is
 // destroyed. A failed write is remembered (error()) and later output is dropped.
 class Output {

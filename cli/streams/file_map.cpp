@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+
+#include "cli/output/line_io.h"
 
 namespace tallow::cli {
 namespace {
@@ -14,7 +17,15 @@ namespace {
 char g_message[1024];
 std::size_t g_message_len = 0;
 
+std::atomic<bool> g_reported{false};
+
+// Every thread that reads the lost bytes faults: the first one ends the process, once the
+// output under way has ended on whole lines; the others wait for it.
 void on_bus_error(int) {
+    if (g_reported.exchange(true)) {
+        for (;;) ::pause();
+    }
+    hold_writes_for_exit();
     [[maybe_unused]] ssize_t put = ::write(STDERR_FILENO, g_message, g_message_len);
     ::_exit(2);
 }
