@@ -130,6 +130,7 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
         mode &= ~mask;
     }
     std::string pattern = target_ + ".tallow-XXXXXX";
+    RemovalOnSignal::Held held;  // until the new file is registered for removal
     fd_ = sys::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         int error = errno;

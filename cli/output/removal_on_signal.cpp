@@ -1,5 +1,6 @@
 #include "cli/output/removal_on_signal.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,6 +64,16 @@ RemovalOnSignal::RemovalOnSignal(const std::string &path) {
         return;
     }
 }
+
+RemovalOnSignal::Held::Held() noexcept {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kSignals) sigaddset(&held, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+// A signal that arrived meanwhile is delivered here, to the handler now installed.
+RemovalOnSignal::Held::~Held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void RemovalOnSignal::release() noexcept {
     if (slot_ < 0) return;

@@ -3,6 +3,8 @@
 // in a signal handler) and then lets the signal end the process as it would have.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace tallow::cli {
@@ -20,6 +22,19 @@ public:
 
     // Forgets the path: call once the file is renamed into place or removed.
     void release() noexcept;
+
+    // Holds the signals back on this thread for its scope: made around creating the file
+    // and registering it, so that no signal can end the tool between the two.
+    class Held {
+    public:
+        Held() noexcept;
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+
+    private:
+        sigset_t before_;
+    };
 
 private:
     int slot_ = -1;

@@ -49,7 +49,7 @@ struct Given {
 };
 
 void warn(const std::string &message) {
-    std::string line = "tallow: warning: " + message + "\n";
+    std::string line = "tallow: warning: " + printable(message) + "\n";
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -143,7 +143,7 @@ struct InputFile {
 
 // Names an input that cannot be read on standard error; the command goes on with the others.
 void say_unreadable(const std::string &name, int error) {
-    std::string line = "tallow: cannot read " + name + ": " + std::strerror(error) + "\n";
+    std::string line = "tallow: " + printable("cannot read " + name + ": " + std::strerror(error)) + "\n";
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -180,8 +180,7 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
         for (;;) {
             LineReader::Status status = reader.next(line);
             auto where = [&] {
-                return (inputs.size() > 1 || !is_standard_stream(path) ? input.name + " " : std::string()) + "line " +
-                       std::to_string(reader.line_number());
+                return input.name + " line " + std::to_string(reader.line_number());
             };
             if (status == LineReader::Status::End) break;
             if (status == LineReader::Status::Error && !reader.began()) {
@@ -318,7 +317,7 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
                 std::string message = where() + ": item " + std::to_string(bad) +
                                       " holds the delimiter, a CR or a LF, which a line of --rows cannot give back; "
                                       "the record is not written (--csv writes any value)";
-                std::string text = "tallow: " + message + "\n";
+                std::string text = "tallow: " + printable(message) + "\n";
                 [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
                 continue;
             } else {

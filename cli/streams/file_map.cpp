@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "cli/failure.h"
 #include "cli/output/line_io.h"
 
 namespace tallow::cli {
@@ -31,7 +32,7 @@ void on_bus_error(int) {
 }
 
 void prepare_message(const std::string &name) {
-    std::string text = "tallow: " + name + " became shorter while it was read\n";
+    std::string text = "tallow: " + printable(name + " became shorter while it was read") + "\n";
     g_message_len = std::min(text.size(), sizeof g_message);
     std::memcpy(g_message, text.data(), g_message_len);
     struct sigaction action {};

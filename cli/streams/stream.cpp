@@ -498,7 +498,7 @@ void engine_threads(const OpFactory &make_op, const InputFile &in, const FileMap
 }  // namespace
 
 void StreamReport::say(std::string message) {
-    if (print) std::cerr << "tallow: " << message << '\n';
+    if (print) std::cerr << "tallow: " << printable(message) << '\n';
     messages.push_back(std::move(message));
 }
 

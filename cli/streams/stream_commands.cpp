@@ -2,6 +2,7 @@
 // input files (standard input for "-" or none), or on one string given with --text. A
 // command is one row of the table below: its operation, the arguments it takes, its help.
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -262,8 +263,10 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
 // The number of threads --threads asks for; 0 when it is not given.
 unsigned threads_of(const Given &g) {
     if (g.threads_option->count() == 0) return 0;
-    std::int16_t n = parse_int16(g.threads, "--threads");
-    if (n < 1 || n > 256) usage_error("bad number '" + g.threads + "' for --threads: from 1 to 256");
+    long n = 0;
+    auto [end, error] = std::from_chars(g.threads.data(), g.threads.data() + g.threads.size(), n);
+    if (error != std::errc() || end != g.threads.data() + g.threads.size() || n < 1 || n > 256)
+        usage_error("bad number '" + g.threads + "' for --threads: a whole number from 1 to 256");
     return static_cast<unsigned>(n);
 }
 
