@@ -6,13 +6,15 @@
 # build (compiler, CMake, Ninja, utf8proc), tool (the tallow tool's libraries), tests
 # (tests and benchmarks), docs (the API reference and the man page check), sql (the
 # SQLite extension and its tests), python (the Python package, its tests, the Dask example
-# and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark).
+# and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark),
+# bench (the peers that bench/csv_compare.sh measures against; not in the default).
 set -euo pipefail
 
 declare -A groups=(
   [build]="cmake g++ ninja-build libutf8proc-dev"
   [tool]="libcli11-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev man-db pkgconf"
+  [bench]="miller bc"
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
   [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"

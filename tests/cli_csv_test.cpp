@@ -105,6 +105,8 @@ TEST_F(Csv, FieldCommandsSplitCsvRecords) {
         {{"field", "get", "--csv", "-n", "2", "--text", "x,\"y\"\"z\""}, "", "\"y\"\"z\"\n"},
         {{"field", "count", "--csv"}, kPeople, "3\n3\n3\n"},
         {{"field", "count", "--csv"}, "\n\"\"\n,\n", "1\n1\n2\n"},
+        {{"field", "count", "--csv", "--text", ""}, "", "1\n"},  // the text is a record, as a line is
+        {{"text", "rjust", "--csv", "-w", "2", "--text", ""}, "", "  \n"},
         {{"field", "put", "--csv", "-n", "2", "X,Y"}, "a,\"b\nb\",c\n", "a,\"X,Y\",c\n"},
         {{"field", "insert", "--csv", "-n", "1", "q\"q"}, "a\n", "\"q\"\"q\",a\n"},
         {{"field", "remove", "--csv", "-n", "2"}, "a,\"b,b\",c\n", "a,c\n"},

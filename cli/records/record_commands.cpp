@@ -459,7 +459,7 @@ struct RecordCommand {
 
 const RecordCommand kCommands[] = {
     {"pack", "Pack VALUEs, one per item, into a record string (SS_STOREALL); with --rows or --jsonl, every line of FILEs into a stream of records",
-     "tallow record pack -t '%$*5$' 7 AB hello -o rec.bin\n  tallow record pack -t '%$' --rows -d , data.csv -o rows.bin", pack},
+     "tallow record pack -t '%$*5$' 7 AB hello -o rec.bin\n  tallow record pack -t '%$' --rows -d , examples/data/rows.csv -o rows.bin", pack},
     {"unpack", "Unpack a record string, one item per line or as JSON (SS_FETCHALL); with --rows or --jsonl, a stream of records, one line each",
      "tallow record unpack -t '%$*5$' rec.bin\n  tallow record unpack -t '%$' --rows -d , rows.bin", unpack},
     {"count", "Count the records of a stream", "tallow record count rows.bin", count},

@@ -166,7 +166,8 @@ struct OpenInput {
     OpenInput(const StreamInput &input, const std::string *text, const StreamJob &job, StreamReport &report) {
         const char d = job.csv ? job.delimiter[0] : '\n';
         if (text != nullptr) {
-            reader.emplace(std::string_view(*text), "--text", job.csv, d);
+            // the text is one record at least, as a line is: an empty one holds one empty field
+            reader.emplace(text->empty() ? std::string_view("\n") : std::string_view(*text), "--text", job.csv, d);
             return;
         }
         if (input.path != "-") {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/streams/line_op.h"
+#include "fields/kernels/line_fields.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
@@ -118,6 +119,27 @@ public:
     }
     bool takes_runs() const noexcept override { return true; }
     void apply_run(std::string_view run, OutBytes &out) override { out.append(tallow::proper(run)); }
+};
+
+// field get of one field by a one-byte delimiter, on runs of lines: the field of every
+// line found in one pass over the run, where a call per line would cost more than the
+// finding on short lines.
+class GetOfLines final : public LineOp {
+public:
+    explicit GetOfLines(const StreamJob &job) : delimiter_(job.delimiter[0]), field_(job.fields.single()) {}
+    bool apply(std::string_view line, OutBytes &out) override {
+        out.append(tallow::field(line, std::string_view(&delimiter_, 1), field_));
+        return true;
+    }
+    bool takes_runs() const noexcept override { return true; }
+    void apply_run(std::string_view run, OutBytes &out) override {
+        char *at = out.room(run.size() + tallow::fields::kLineFieldsSlack);
+        out.commit(tallow::fields::line_fields(run, delimiter_, field_, at));
+    }
+
+private:
+    char delimiter_;
+    int field_;
 };
 
 // A text command on the selected columns; the other fields and every delimiter are kept.
@@ -246,7 +268,11 @@ private:
 }  // namespace
 
 std::unique_ptr<LineOp> make_fast_op(const StreamJob &job) {
-    if (job.kind == StreamKind::Get) return std::make_unique<Get>(job);
+    if (job.kind == StreamKind::Get) {
+        if (job.fields.single() > 0 && job.delimiter.size() == 1 && job.delimiter != "\n" && !job.csv)
+            return std::make_unique<GetOfLines>(job);
+        return std::make_unique<Get>(job);
+    }
     if (is_text(job.kind)) {
         if (job.columns) return std::make_unique<Columns>(job);
         if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly || job.kind == StreamKind::Translate)

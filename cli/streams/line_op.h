@@ -44,8 +44,11 @@ public:
     std::string_view view() const noexcept { return {data_.get(), size_}; }
 
 private:
+    struct Release {
+        void operator()(char *p) const noexcept;
+    };
     void grow(std::size_t n);
-    std::unique_ptr<char[]> data_;
+    std::unique_ptr<char[], Release> data_;
     std::size_t size_ = 0, capacity_ = 0;
 };
 

@@ -23,6 +23,8 @@ namespace {
 
 // The output gathered before it is written.
 constexpr std::size_t kFlushAt = std::size_t{128} << 10;
+// The size a pipe read from is enlarged to.
+constexpr int kPipeSize = 1 << 20;
 // Inputs at least this large are split over threads when the run does not say.
 constexpr std::uint64_t kThreadedFrom = std::uint64_t{16} << 20;
 
@@ -50,6 +52,7 @@ public:
             owned_ = false;
             return;
         }
+        if (::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) enlarge_pipe();
         if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
             off_t at = ::lseek(fd_, 0, SEEK_CUR);  // standard input may have been read from already
             if (at >= 0 && at <= st.st_size) {
@@ -134,6 +137,14 @@ public:
     }
 
 private:
+    // A pipe holds 64 KiB unless asked: enlarged, each read takes a writer's whole writes
+    // and the two sides wake each other less often. The largest size an unprivileged
+    // process may set, 1 MiB by default; the pipe stays as it is when that is refused.
+    void enlarge_pipe() const noexcept {
+        int have = ::fcntl(fd_, F_GETPIPE_SZ);
+        if (have >= 0 && have < kPipeSize) ::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+    }
+
     std::string name_;
     StreamReport *report_;
     mutable bool began_ = false;  // a read has given bytes or the end
@@ -566,7 +577,9 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
             in.read_through();
             continue;
         }
-        const std::size_t block = std::max<std::size_t>(sizes.block, 1);
+        // a pipe is read in blocks as large as it holds, so that no write of its writer is split
+        std::size_t block = std::max<std::size_t>(sizes.block, 1);
+        if (!in.regular() && block == EngineSizes{}.block) block = kPipeSize;
         if (map) engine_one_thread_mapped(*op, *map, in.name(), out, report, block);
         else engine_one_thread(*op, in, out, report, block);
         in.read_through();

@@ -120,7 +120,7 @@ struct Given {
 void add_record_flags(CLI::App *sub, Given &g) {
     sub->add_flag("--csv", g.csv,
                   "Read CSV records (quoted fields, which may span lines) split by -d (default ','), and write them "
-                  "quoted as needed; one thread");
+                  "quoted as needed");
     sub->add_flag("--header", g.header,
                   "The first line (record) of each input names the fields: -n may name them, and the header is "
                   "written first");
@@ -281,7 +281,7 @@ void run(const StreamCommand &c, const Given &g) {
     Output &out = output.out();
     StreamReport report;
     if (job.csv || job.header) {
-        // records that may span lines, or a header first: read from the start on one thread
+        // records that may span lines, or a header first: read from the start of each input
         std::vector<StreamInput> inputs;
         for (const std::string &f : g.files) inputs.push_back({f});
         if (inputs.empty()) inputs.push_back({"-"});

@@ -59,9 +59,10 @@ class TextCache {
 public:
     static constexpr std::size_t kLongest = 48;  // longer values are made each time
 
-    // The string for `text`, a new reference.
-    py::object get(Kind kind, std::string_view text) {
-        if (text.size() > kLongest || !on_) return make_text(kind, text);
+    // The string for `text`, a new reference; `make(text)` makes a new one.
+    template <class Make>
+    py::object get(std::string_view text, Make make) {
+        if (text.size() > kLongest || !on_) return make(text);
         Slot &slot = slots_[hash(text) & (kSlots - 1)];
         if (slot.object != nullptr && slot.text == text) {
             ++hits_;
@@ -69,7 +70,7 @@ public:
         }
         // judged once, after the first few thousand misses
         if (++misses_ == kTrial) on_ = hits_ >= kTrial / 4;
-        py::object made = make_text(kind, text);
+        py::object made = make(text);
         slot = Slot{text, made.ptr()};
         return made;
     }
@@ -159,7 +160,7 @@ std::vector<std::string> column_names(py::handle names, std::size_t columns) {
 }
 
 // One column as a numpy array.
-py::array column_array(tallow::RecordColumn &c, std::size_t records, const ColumnOptions &o, Kind kind,
+py::array column_array(tallow::RecordColumn &c, std::size_t records, const ColumnOptions &o, const PyTemplate &t,
                        const std::string &name) {
     switch (c.type) {
     case '%': return adopt(std::move(c.int16s));
@@ -189,7 +190,12 @@ py::array column_array(tallow::RecordColumn &c, std::size_t records, const Colum
     TextCache cache;
     return object_array(records, [&](std::size_t i) {
         std::string_view text(c.bytes.data() + c.offsets[i], static_cast<std::size_t>(c.offsets[i + 1] - c.offsets[i]));
-        return cache.get(kind, text);
+        return cache.get(text, [&](std::string_view v) {
+            if (t.kind == Kind::Bytes) return py::object(py::bytes(v.data(), v.size()));
+            return t.codec.decode(v, [&] {
+                return "unpack_columns(): column '" + name + "', record " + std::to_string(i + 1);
+            });
+        });
     });
 }
 
@@ -238,7 +244,7 @@ py::dict unpack_columns(const PyTemplate &t, py::handle data, py::handle names, 
     std::vector<std::string> keys = column_names(names, columns.columns.size());
     py::dict out;
     for (std::size_t k = 0; k < columns.columns.size(); ++k) {
-        out[py::str(keys[k])] = column_array(columns.columns[k], columns.records, options, t.kind, keys[k]);
+        out[py::str(keys[k])] = column_array(columns.columns[k], columns.records, options, t, keys[k]);
     }
     return out;
 }
@@ -253,18 +259,27 @@ void take_numbers(py::handle array, std::vector<T> &to, std::size_t records, con
     to.assign(a.data(), a.data() + a.size());
 }
 
-// A string column from a sequence of str or bytes: each str as UTF-8 (surrogateescape).
-void take_strings(py::handle values, tallow::RecordColumn &c, std::size_t records, const std::string &what) {
+// A string column from a sequence of str or bytes: each str encoded by the template's codec.
+void take_strings(py::handle values, tallow::RecordColumn &c, std::size_t records, const std::string &what,
+                  const StringCodec &codec) {
     c.offsets.assign(1, 0);
     std::size_t number = 0;
     for (py::handle value : values) {
         ++number;
-        std::optional<TextArg> text = TextArg::from(value);
-        if (!text)
-            throw py::type_error(what + ", row " + std::to_string(number) + ": str or bytes is needed, not " +
-                                 Py_TYPE(value.ptr())->tp_name);
-        if (text->view().size() > kMaxString) throw_too_long(what + ", row " + std::to_string(number), text->view().size());
-        c.bytes += text->view();
+        if (PyUnicode_Check(value.ptr())) {
+            auto row = [&] { return what + ", row " + std::to_string(number); };
+            std::string bytes = codec.encode(value, row);
+            if (bytes.size() > kMaxString) throw_too_long(row(), bytes.size());
+            c.bytes += bytes;
+        } else {
+            std::optional<TextArg> text = TextArg::from(value);
+            if (!text)
+                throw py::type_error(what + ", row " + std::to_string(number) + ": str or bytes is needed, not " +
+                                     Py_TYPE(value.ptr())->tp_name);
+            if (text->view().size() > kMaxString)
+                throw_too_long(what + ", row " + std::to_string(number), text->view().size());
+            c.bytes += text->view();
+        }
         if (c.bytes.size() > static_cast<std::size_t>(INT32_MAX))
             throw py::value_error(what + ": 2 GiB or more of strings in one column");
         c.offsets.push_back(static_cast<std::int32_t>(c.bytes.size()));
@@ -290,7 +305,7 @@ py::bytes pack_columns(const PyTemplate &t, py::sequence arrays, std::size_t rec
         case '!': take_numbers(values, c.floats, records, what); break;
         case '#': take_numbers(values, c.doubles, records, what); break;
         case '@': take_numbers(values, c.currency, records, what); break;
-        default: take_strings(values, c, records, what); break;
+        default: take_strings(values, c, records, what, t.codec); break;
         }
         columns.columns.push_back(std::move(c));
     }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "bindings.h"
+#include "chars.h"
 #include "numbers.h"
 #include "text_args.h"
 #include "tallow11/tallow11.hpp"
@@ -68,15 +69,21 @@ The occurrences of delimiter in source, found from the left, never overlapping;
             TextCall call("find_delimiter");
             TextArg s = call.text(source, "source");
             TextArg d = call.text(delimiter, "delimiter");
-            return tallow::find_delimiter(s.view(), d.view(), read_int(n, "find_delimiter", "n"));
+            int occurrence = read_int(n, "find_delimiter", "n");
+            if (call.kind() == Kind::Bytes) return tallow::find_delimiter(s.view(), d.view(), occurrence);
+            return on_chars({{"source", source, s.view()}, {"delimiter", delimiter, d.view()}},
+                            [&] { return tallow::utf8::find_delimiter(s.view(), d.view(), occurrence); });
         },
         py::arg("source"), py::arg("delimiter"), py::arg("n"),
         R"(find_delimiter(source, delimiter, n) -> int
 
-The byte position (from 1) of occurrence n of delimiter; 0 when there is none.
+The position (from 1) of occurrence n of delimiter; 0 when there is none. A
+position in a str counts characters, in bytes bytes.
 
 >>> tallow11.find_delimiter("a,b,c", ",", 2)
-4)");
+4
+>>> tallow11.find_delimiter("café,bar", ",", 1)
+5)");
 
     m.def(
         "tell_field",
@@ -85,13 +92,16 @@ The byte position (from 1) of occurrence n of delimiter; 0 when there is none.
             TextArg s = call.text(source, "source");
             TextArg d = call.text(delimiter, "delimiter");
             long p = static_cast<long>(read_integer(position, "tell_field", "position", LONG_MIN, LONG_MAX));
-            return tallow::tell_field(s.view(), d.view(), p);
+            if (call.kind() == Kind::Bytes) return tallow::tell_field(s.view(), d.view(), p);
+            return on_chars({{"source", source, s.view()}, {"delimiter", delimiter, d.view()}},
+                            [&] { return tallow::utf8::tell_field(s.view(), d.view(), p); });
         },
         py::arg("source"), py::arg("delimiter"), py::arg("position"),
         R"(tell_field(source, delimiter, position) -> int
 
-The number of the field holding the byte at position (from 1); minus that number
-when the byte belongs to the delimiter that ends the field; 0 outside the string.
+The number of the field holding the character (str) or byte (bytes) at position
+(from 1); minus that number when it belongs to the delimiter that ends the
+field; 0 outside the string.
 
 >>> [tallow11.tell_field("ab,cd", ",", p) for p in range(7)]
 [0, 1, 1, -1, 2, 2, 0])");

@@ -30,10 +30,19 @@ const char *stop_name(tallow::TemplateStop stop) {
     return "end";
 }
 
-PyTemplate make_template(py::handle text) {
+PyTemplate make_template(py::handle text, const std::string &encoding, const std::string &errors) {
     TextCall call("Template");
     TextArg bytes = call.text(text, "template");
-    return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind()};
+    return PyTemplate{std::make_shared<const tallow::Template>(bytes.view()), call.kind(),
+                      StringCodec::named(encoding, errors)};
+}
+
+// The arguments that remake `t`: its template, and its codec where it is not the default.
+std::string codec_repr(const PyTemplate &t) {
+    std::string out;
+    if (t.codec.encoding != "utf-8") out += ", encoding='" + t.codec.encoding + "'";
+    if (t.codec.errors != "strict") out += ", errors='" + t.codec.errors + "'";
+    return out;
 }
 
 // Storage kept between calls (the GIL is held), taken out while in use so that a call
@@ -77,7 +86,7 @@ py::bytes pack(const PyTemplate &t, PyObject *const *values, std::size_t count) 
         const ItemType type{entry.type, entry.fixed, entry.width};
         for (int k = 0; k < entry.items; ++k) {
             std::size_t i = converted.value.size();
-            converted.value.push_back(to_value(values[i], type, "pack", static_cast<int>(i + 1)));
+            converted.value.push_back(to_value(values[i], type, "pack", static_cast<int>(i + 1), t.codec));
         }
     }
     Reused<std::string> record(kept_record);
@@ -132,7 +141,7 @@ py::object get(const PyTemplate &t, py::handle record, py::handle n) {
     TextArg bytes = binary_arg(record, "get", "record");
     int item_no = read_int(n, "get", "n");
     try {
-        return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind);
+        return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind, t.codec, "get", item_no);
     } catch (const std::out_of_range &) {
         refuse_faulty(t, item_no);
         throw py::index_error("get(): the record holds no item " + std::to_string(item_no));
@@ -155,19 +164,20 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
         refuse_faulty(t, item_no);
         throw py::index_error("set(): the template has no item " + std::to_string(item_no));
     }
-    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no);
+    tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no, t.codec);
     tallow::set_item(*t.tmpl, changed, item_no, converted);
     return py::bytes(changed);
 }
 
 }  // namespace
 
-py::tuple unpack_record(const PyTemplate &t, std::string_view record) {
+py::tuple unpack_record(const PyTemplate &t, std::string_view record, const char *function) {
     Reused<std::vector<tallow::Value>> values(kept_values);
     tallow::unpack(*t.tmpl, record, values.value);
     py::tuple out(values.value.size());
     for (std::size_t i = 0; i < values.value.size(); ++i)
-        PyTuple_SET_ITEM(out.ptr(), i, from_value(values.value[i], t.kind).release().ptr());
+        PyTuple_SET_ITEM(out.ptr(), i,
+                         from_value(values.value[i], t.kind, t.codec, function, static_cast<int>(i + 1)).release().ptr());
     return out;
 }
 
@@ -232,14 +242,18 @@ of the template's empty record string), stop ("end", "bad character" or
                    std::to_string(layout.stop_offset) + ">";
         });
 
-    py::class_<PyTemplate> template_class(m, "Template", R"(Template(template)
+    py::class_<PyTemplate> template_class(m, "Template", R"(Template(template, encoding='utf-8', errors='strict')
 
 A template of type codes, read once: % 16-bit and & 32-bit integers (int),
 ! single and # double reals (float), @ currency (decimal.Decimal, four places),
 $ a string and $*n a string of width n in a host record (str or bytes), with
-the prefixes Rn (n pieces), An (n items a piece) and Xn (ignored). The strings
-of its records come back as str when the template is a str (UTF-8 with
-surrogateescape), as bytes when it is bytes. Records are bytes.
+the prefixes Rn (n pieces), An (n items a piece) and Xn (ignored). Records are
+bytes. The strings of its records come back as str when the template is a str,
+decoded with the codec `encoding` (any that Python knows: 'utf-8', 'cp1252',
+'latin-1', ...) and the error handler `errors`, and as bytes when the template
+is bytes. A str value is encoded the same way for pack and set, whatever the
+template's kind. A string the codec cannot decode or encode raises
+UnicodeDecodeError or UnicodeEncodeError naming the item.
 
 >>> t = tallow11.Template("%$*5$")
 >>> rec = t.pack(7, "AB", "hello")
@@ -248,8 +262,19 @@ surrogateescape), as bytes when it is bytes. Records are bytes.
 >>> t.unpack(rec)
 (7, 'AB   ', 'hello')
 >>> t.get(t.set(rec, 1, 42), 1)
-42)");
-    template_class.def(py::init(&make_template), py::arg("template"))
+42
+>>> old = tallow11.Template("$", encoding="cp1252")
+>>> old.pack("café €5")
+b'\x07\x00caf\xe9 \x805'
+>>> old.unpack(b"\x03\x00\x93a\x94")
+('“a”',))");
+    template_class
+        .def(py::init(&make_template), py::arg("template"), py::arg("encoding") = "utf-8",
+             py::arg("errors") = "strict")
+        .def_property_readonly("encoding", [](const PyTemplate &t) { return t.codec.encoding; },
+                               "The codec of str strings, by the name codecs.lookup() gives it.")
+        .def_property_readonly("errors", [](const PyTemplate &t) { return t.codec.errors; },
+                               "The error handler of that codec ('strict', 'replace', ...).")
         .def_property_readonly("items", [](const PyTemplate &t) { return t.tmpl->items(); },
                                "The number of items (a true count, not wrapped to 16 bits).")
         .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
@@ -303,21 +328,30 @@ a record.
 >>> t = tallow11.Template("%")
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))
 [(1,), (2,)])")
-        // Templates are values: equal when their bytes are, and given in the same kind of
-        // text (a str template and a bytes one give back different kinds of strings).
+        // Templates are values: equal when their bytes are, given in the same kind of text
+        // (a str template and a bytes one give back different kinds of strings), with the
+        // same codec.
         .def("__eq__",
              [](const PyTemplate &t, py::handle other) -> py::object {
                  if (!py::isinstance<PyTemplate>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
                  const PyTemplate &o = other.cast<const PyTemplate &>();
-                 return py::bool_(t.kind == o.kind && t.tmpl->bytes() == o.tmpl->bytes());
+                 return py::bool_(t.kind == o.kind && t.tmpl->bytes() == o.tmpl->bytes() &&
+                                  t.codec.encoding == o.codec.encoding && t.codec.errors == o.codec.errors);
              })
         .def("__hash__",
              [](const PyTemplate &t) { return py::hash(py::bytes(std::string(t.tmpl->bytes()))); })
         .def("__repr__", [](const PyTemplate &t) {
-            return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + ")";
+            return "Template(" + py::repr(make_text(t.kind, t.tmpl->bytes())).cast<std::string>() + codec_repr(t) +
+                   ")";
         })
-        .def(py::pickle([](const PyTemplate &t) { return py::make_tuple(make_text(t.kind, t.tmpl->bytes())); },
-                        [](const py::tuple &state) { return make_template(state[0]); }));
+        .def(py::pickle(
+            [](const PyTemplate &t) {
+                return py::make_tuple(make_text(t.kind, t.tmpl->bytes()), t.codec.encoding, t.codec.errors);
+            },
+            [](const py::tuple &state) {
+                if (state.size() == 1) return make_template(state[0], "utf-8", "strict");
+                return make_template(state[0], state[1].cast<std::string>(), state[2].cast<std::string>());
+            }));
 
     // pack and unpack are called straight from Python, without pybind11's dispatch, which
     // would cost as much as the work itself.

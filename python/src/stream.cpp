@@ -39,7 +39,7 @@ public:
         }
         offset_ = at + 2 + length;
         try {
-            return unpack_record(tmpl_, bytes.substr(at + 2, length));
+            return unpack_record(tmpl_, bytes.substr(at + 2, length), "iter_unpack");
         } catch (const tallow::RecordError &e) {
             offset_ = bytes.size();
             raise_record_error(e.code(), "record at offset " + std::to_string(at) + ": " + e.what(), at);

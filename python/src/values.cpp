@@ -94,6 +94,32 @@ double to_double(py::handle obj, const std::string &what) {
 
 }  // namespace
 
+StringCodec StringCodec::named(const std::string &encoding, const std::string &errors) {
+    py::module_ codecs = py::module_::import("codecs");
+    StringCodec codec;
+    codec.encoding = codecs.attr("lookup")(encoding).attr("name").cast<std::string>();
+    codecs.attr("lookup_error")(errors);
+    codec.errors = errors;
+    codec.utf8_strict = codec.encoding == "utf-8" && codec.errors == "strict";
+    return codec;
+}
+
+void raise_named_unicode_error(const std::string &what) {
+    if (PyErr_ExceptionMatches(PyExc_UnicodeError)) {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        py::object reason = py::reinterpret_steal<py::object>(PyObject_GetAttrString(value, "reason"));
+        if (reason) {
+            py::str named(what + ": " + py::str(reason).cast<std::string>());
+            PyObject_SetAttrString(value, "reason", named.ptr());
+        }
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+    }
+    throw py::error_already_set();
+}
+
 std::string type_text(const ItemType &item) {
     if (item.fixed) return "$*" + std::to_string(item.width);
     return std::string(1, item.type);
@@ -103,7 +129,8 @@ namespace {
 
 // The checked conversion, with its messages: every value that the quick one in to_value
 // does not take.
-tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char *function, int item_no) {
+tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char *function, int item_no,
+                               const StringCodec &codec) {
     switch (item.type) {
     case '%':
     case '&': {
@@ -131,8 +158,13 @@ tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char 
         return tallow::Currency{decimal_ten_thousandths(obj, what)};
     }
     default: {
-        std::optional<TextArg> text = TextArg::from(obj);
         std::string what = function + ("(): " + item_name(item_no, item));
+        if (PyUnicode_Check(obj.ptr())) {
+            std::string bytes = codec.encode(obj, [&] { return what; });
+            if (bytes.size() > kMaxString) throw_too_long(what, bytes.size());
+            return bytes;
+        }
+        std::optional<TextArg> text = TextArg::from(obj);
         if (!text) wrong_type(obj, what, "str or bytes");
         if (text->view().size() > kMaxString) throw_too_long(what, text->view().size());
         return std::string(text->view());
@@ -142,7 +174,8 @@ tallow::Value to_value_checked(py::handle obj, const ItemType &item, const char 
 
 }  // namespace
 
-tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no) {
+tallow::Value to_value(py::handle obj, const ItemType &item, const char *function, int item_no,
+                       const StringCodec &codec) {
     // The common values are taken at once, with no message made; the rest, and every
     // failure, go through the checked conversion.
     PyObject *o = obj.ptr();
@@ -169,16 +202,20 @@ tallow::Value to_value(py::handle obj, const ItemType &item, const char *functio
     default:
         if (PyBytes_CheckExact(o) && PyBytes_GET_SIZE(o) <= static_cast<Py_ssize_t>(kMaxString))
             return std::string(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
-        if (PyUnicode_CheckExact(o)) {
-            std::optional<TextArg> text = TextArg::from(obj);
-            if (text && text->view().size() <= kMaxString) return std::string(text->view());
+        if (PyUnicode_CheckExact(o) && codec.utf8_strict) {
+            Py_ssize_t len = 0;
+            const char *utf8 = PyUnicode_AsUTF8AndSize(o, &len);
+            if (utf8 != nullptr && len <= static_cast<Py_ssize_t>(kMaxString))
+                return std::string(utf8, static_cast<std::size_t>(len));
+            PyErr_Clear();
         }
         break;
     }
-    return to_value_checked(obj, item, function, item_no);
+    return to_value_checked(obj, item, function, item_no, codec);
 }
 
-py::object from_value(const tallow::Value &value, Kind strings) {
+py::object from_value(const tallow::Value &value, Kind strings, const StringCodec &codec, const char *function,
+                      int item_no) {
     // the numbers at once; a currency value and strings by the visitor below
     PyObject *quick = nullptr;
     switch (value.index()) {
@@ -192,6 +229,9 @@ py::object from_value(const tallow::Value &value, Kind strings) {
     if (value.index() < 4) throw py::error_already_set();
     struct Visitor {
         Kind strings;
+        const StringCodec &codec;
+        const char *function;
+        int item_no;
         py::object operator()(std::int16_t v) const { return py::int_(v); }
         py::object operator()(std::int32_t v) const { return py::int_(v); }
         py::object operator()(float v) const { return py::float_(static_cast<double>(v)); }
@@ -206,9 +246,12 @@ py::object from_value(const tallow::Value &value, Kind strings) {
                                std::string(4 - places.size(), '0') + places;
             return decimal_class()(text);
         }
-        py::object operator()(const std::string &v) const { return make_text(strings, v); }
+        py::object operator()(const std::string &v) const {
+            if (strings == Kind::Bytes) return py::bytes(v);
+            return codec.decode(v, [&] { return std::string(function) + "(): item " + std::to_string(item_no); });
+        }
     };
-    return std::visit(Visitor{strings}, value);
+    return std::visit(Visitor{strings, codec, function, item_no}, value);
 }
 
 }  // namespace tallow::python

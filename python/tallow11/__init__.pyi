@@ -6,7 +6,8 @@ from typing import (Any, BinaryIO, Dict, Iterable, Iterator, Literal, Mapping, O
 
 __version__: str
 
-# A text argument: str or bytes-like. Each function gives back the kind it was given.
+# A text argument: str or bytes-like. Each function gives back the kind it was given; a
+# str is worked on as characters (code points), bytes as bytes.
 _Text = TypeVar("_Text", str, bytes)
 _BytesLike = Union[bytes, bytearray, memoryview]
 _Value = Union[int, float, Decimal, str, bytes]
@@ -110,7 +111,11 @@ class RecordStream(metaclass=_CompiledType):  # an iterator of tuples
     def __next__(self) -> Tuple[_Value, ...]: ...
 
 class Template(metaclass=_CompiledType):
-    def __init__(self, template: Union[str, bytes]) -> None: ...
+    def __init__(self, template: Union[str, bytes], encoding: str = "utf-8", errors: str = "strict") -> None: ...
+    @property
+    def encoding(self) -> str: ...
+    @property
+    def errors(self) -> str: ...
     @property
     def items(self) -> int: ...
     @property

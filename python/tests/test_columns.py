@@ -53,7 +53,8 @@ def compare(t, data, **options):
 
 @given(st.data(), template, st.booleans())
 def test_columns_hold_what_iter_unpack_gives_record_by_record(data, text, as_str):
-    t = tallow11.Template(text.decode("latin-1") if as_str else text)
+    # any bytes may stand in a string: surrogateescape decodes every record
+    t = tallow11.Template(text.decode("latin-1"), errors="surrogateescape") if as_str else tallow11.Template(text)
     records = []
     for _ in range(data.draw(st.integers(0, 5), label="records")):
         try:

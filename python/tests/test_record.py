@@ -186,8 +186,9 @@ def test_a_record_of_every_type():
 def test_strings_come_back_in_the_template_kind():
     record = tallow11.Template("$").pack(b"\xff")
     assert tallow11.Template(b"$").unpack(record) == (b"\xff",)
-    assert tallow11.Template("$").unpack(record) == ("\udcff",)
-    assert tallow11.Template("$").pack("\udcff") == record
+    escaping = tallow11.Template("$", errors="surrogateescape")
+    assert escaping.unpack(record) == ("\udcff",)
+    assert escaping.pack("\udcff") == record
 
 
 def test_a_slot_takes_its_strings_one_per_item():

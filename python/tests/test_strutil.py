@@ -43,7 +43,9 @@ def test_translate_matches_the_export(s, f, t):
             tallow11.translate(s, f, t)
 
 
-def test_translate_counts_the_bytes_of_str_sets():
-    assert tallow11.translate("café", "é", "ee") == "cafee"  # é is two bytes in UTF-8
-    with pytest.raises(ValueError):
-        tallow11.translate("abc", "abc", "xy")
+def test_translate_counts_the_characters_of_str_sets_and_the_bytes_of_bytes():
+    assert tallow11.translate("café", "é", "e") == "cafe"
+    assert tallow11.translate("café".encode(), "é".encode(), b"ee") == b"cafee"  # é is two bytes
+    for s, f, t in [("café", "é", "ee"), ("abc", "abc", "xy"), (b"abc", b"abc", b"xy")]:
+        with pytest.raises(ValueError):
+            tallow11.translate(s, f, t)

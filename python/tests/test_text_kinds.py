@@ -85,17 +85,29 @@ def test_a_result_over_65535_bytes_is_a_value_error():
 
 @given(st.binary(max_size=30))
 def test_any_bytes_round_trip_through_str(raw):
+    # the field functions keep every byte; the character functions take characters only,
+    # and a str holding the escape of a byte that is not UTF-8 is refused as str.encode does
     s = raw.decode("utf-8", "surrogateescape")
-    assert tallow11.reverse(tallow11.reverse(s)) == s
+    try:
+        raw.decode("utf-8")
+    except UnicodeDecodeError as e:
+        with pytest.raises(UnicodeEncodeError) as refused:
+            tallow11.reverse(s)
+        assert refused.value.start == len(raw[:e.start].decode("utf-8"))
+    else:
+        assert tallow11.reverse(s) == s[::-1]
     assert tallow11.put_field(s, "\udcff", 1, s).encode("utf-8", "surrogateescape") == \
         tallow11.put_field(raw, b"\xff", 1, raw)
 
 
 def test_str_works_on_utf8_bytes():
-    # a delimiter of several bytes in UTF-8 is one delimiter; reversing a str reverses bytes
+    # a delimiter of several bytes in UTF-8 is one delimiter; reversing a str reverses
+    # its characters, and an escaped byte is no character
     assert tallow11.field("naïve→done→x", "→", 2) == "done"
     assert tallow11.count_fields("é", "\u00e9") == 2
-    assert tallow11.reverse("ab\udcff") == "\udcffba"
+    assert tallow11.reverse("ab→é") == "é→ba"
+    with pytest.raises(UnicodeEncodeError):
+        tallow11.reverse("ab\udcff")
 
 
 def test_a_surrogate_outside_the_escape_range_is_refused():
