@@ -1,6 +1,8 @@
 // The delimited-field functions in SQL: ds_getfield, ds_putfield, ... each named after its
 // export and taking its arguments in the export's order. TEXT in gives TEXT out and BLOB
-// in gives BLOB out, as the source argument is stored.
+// in gives BLOB out, as the source argument is stored (a TEXT result that would not be
+// valid UTF-8 is a BLOB). Fields are the same either way; positions count characters in
+// TEXT (ds_finddlm, ds_tellfield, by tallow::utf8) and bytes in a BLOB.
 #include "sql/functions.h"
 
 #include "sql/sql_api.h"
@@ -58,7 +60,9 @@ void ds_replacedlms(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexce
 void ds_finddlm(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
         int n = arg_int(a[2], "occurrence_no");
-        sqlite3_result_int64(c, find_delimiter(arg_bytes(a[0]), arg_bytes(a[1]), n));
+        std::string_view source = arg_bytes(a[0]), delimiter = arg_bytes(a[1]);
+        sqlite3_result_int64(c, is_blob(a[0]) ? find_delimiter(source, delimiter, n)
+                                              : utf8::find_delimiter(source, delimiter, n));
     });
 }
 
@@ -73,7 +77,9 @@ void ds_findfield(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
 void ds_tellfield(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
         long position = arg_long(a[2], "position");
-        sqlite3_result_int(c, tell_field(arg_bytes(a[0]), arg_bytes(a[1]), position));
+        std::string_view source = arg_bytes(a[0]), delimiter = arg_bytes(a[1]);
+        sqlite3_result_int(c, is_blob(a[0]) ? tell_field(source, delimiter, position)
+                                            : utf8::tell_field(source, delimiter, position));
     });
 }
 

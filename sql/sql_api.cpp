@@ -62,31 +62,7 @@ void result_bytes(sqlite3_context *ctx, std::string_view bytes, bool blob) noexc
         sqlite3_result_text(ctx, data, len, SQLITE_TRANSIENT);
 }
 
-bool is_utf8(std::string_view bytes) noexcept {
-    std::size_t i = 0, n = bytes.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra;
-        std::uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1Fu; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0Fu; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07u; }
-        else return false;
-        if (n - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            auto cc = static_cast<unsigned char>(bytes[i + k]);
-            if ((cc & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (cc & 0x3Fu);
-        }
-        // overlong forms, surrogates and code points past U+10FFFF are not UTF-8
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
+bool is_utf8(std::string_view bytes) noexcept { return tallow::utf8::is_valid(bytes); }
 
 void result_string(sqlite3_context *ctx, std::string_view bytes) noexcept { result_bytes(ctx, bytes, !is_utf8(bytes)); }
 
@@ -97,6 +73,9 @@ std::string current_exception_reason() {
         return std::string(e.what()) + " (result code " + std::to_string(e.code()) + ")";
     } catch (const std::length_error &) {
         return "a string or result longer than 65535 bytes";
+    } catch (const tallow::utf8::InvalidUtf8 &e) {
+        return "the TEXT argument " + std::string(e.argument()) + " is not valid UTF-8 at byte offset " +
+               std::to_string(e.offset()) + " (CAST it AS BLOB for the byte rules)";
     } catch (const std::bad_alloc &) {
         return "out of memory";
     } catch (const std::exception &e) {

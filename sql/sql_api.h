@@ -43,8 +43,8 @@ int arg_int(sqlite3_value *value, const char *what);
 long arg_long(sqlite3_value *value, const char *what);
 std::int64_t arg_int64(sqlite3_value *value, const char *what);
 
-// Gives `bytes` as the result, a BLOB when `blob`, else TEXT when they are valid UTF-8 and
-// a BLOB when they are not; the bytes are copied.
+// Gives `bytes` as the result, TEXT or BLOB; the bytes are copied. TEXT is always valid
+// UTF-8: bytes that are not are given as a BLOB.
 void result_bytes(sqlite3_context *ctx, std::string_view bytes, bool blob) noexcept;
 
 // Gives `bytes` as TEXT when they are valid UTF-8, else as a BLOB.

@@ -31,6 +31,9 @@ info string names a file after its language (```c examples/first.c) shows that f
 and fails when the two differ. Blocks that build programs (cc, c++, cmake, make) are
 skipped in sanitizer builds.
 
+Links. A relative link in a page must name a file that exists, and its #anchor a heading
+of that page.
+
 Python examples. The `pycon` blocks of doc/python.md run as one doctest (each block
 sees the names the earlier ones made), from the repository root, with ELLIPSIS.
 """
@@ -84,6 +87,11 @@ def fenced_blocks(page):
         current.body.append((number, line[indent:] if line[:indent].strip() == "" else line.lstrip()))
     if current is not None:
         raise SystemExit(f"{page}:{current.line}: a fenced block is never closed")
+    for block in blocks:
+        for number, text in block.body:
+            if block.info in ("console", "pycon") and re.match(r"#{1,6} \S", text):
+                raise SystemExit(f"{page}:{number}: a heading inside the {block.info} block of line "
+                                 f"{block.line}: is that block closed where it should be?")
     return blocks
 
 
@@ -189,6 +197,41 @@ def check_shown_file(block, root):
     return None
 
 
+# The anchor GitHub gives a heading: lower case, punctuation dropped, spaces as hyphens.
+def heading_anchor(heading):
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+# The page's text outside its fenced blocks.
+def prose(page):
+    lines = page.read_text(encoding="utf-8").split("\n")
+    for block in fenced_blocks(page):
+        end = block.body[-1][0] + 1 if block.body else block.line + 1
+        for number in range(block.line, end + 1):
+            lines[number - 1] = ""
+    return "\n".join(lines)
+
+
+# Failures for links between the pages that lead nowhere: a relative link to a file that
+# does not exist, or to a heading (#anchor) that its page does not have.
+def check_links(pages, root):
+    failures = []
+    for page in pages:
+        for target in re.findall(r"\]\(([^)\s]+)\)", prose(page)):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            linked = (page.parent / path).resolve() if path else page
+            where = f"{os.path.relpath(page, root)}: the link ({target})"
+            if not linked.exists():
+                failures.append(f"{where} names no file")
+            elif anchor and linked.suffix == ".md":
+                headings = re.findall(r"^#+ +(.+)$", prose(linked), re.M)
+                if anchor not in {heading_anchor(h) for h in headings}:
+                    failures.append(f"{where} names no heading of {os.path.relpath(linked, root)}")
+    return failures
+
+
 def check_console_pages(pages, args, env):
     failures, ran, skipped = [], 0, 0
     with tempfile.TemporaryDirectory() as workdir:
@@ -286,6 +329,7 @@ def main():
     finally:
         shutil.rmtree(bin_dir)
     after = tree_state(root)
+    failures += check_links(pages, root)
     written = sorted(str(p.relative_to(root)) for p in after if before.get(p) != after[p])
     if written:
         failures.append("examples wrote into the source tree (write into build/ instead): " + ", ".join(written))

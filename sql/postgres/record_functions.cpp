@@ -12,7 +12,6 @@
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::pg {
-
 namespace {
 
 // ss_storeitem(record, template, n, value): the record with item n set to `value`. An

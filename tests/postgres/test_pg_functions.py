@@ -159,6 +159,14 @@ def test_item_functions_match_their_exports(db, exports):
                 assert int(text) == fetched
             else:
                 assert text.encode() == fetched
+        # ss_items gives the same values as rows, while every string is text.
+        values = [exports.fetch_item(record, template, k, codes[k - 1])[1] for k in range(1, 8)]
+        if not any(isinstance(v, bytes) and b"\0" in v for v in values):
+            cur.execute("select item, type, value from ss_items(%s, %s) order by item", (record, template.decode()))
+            rows = cur.fetchall()
+            assert [(n, t) for n, t, _ in rows] == [(k, "$*4" if k == 7 else codes[k - 1]) for k in range(1, 8)]
+            assert [v for _, _, v in rows] == [
+                str(v) if c in "%&" else v.decode() if c == "$" else rows[i][2] for i, (c, v) in enumerate(zip(codes, values))]
     # A string item with a zero byte is no text: its bytes come through ss_unpack.
     cur.execute("select ss_unpack(ss_storeitem(''::bytea, '$', 1, '\\x610062'::bytea), '$')")
     assert cur.fetchone()[0] == [{"hex": "610062"}]
@@ -225,7 +233,8 @@ select count(*), sum(hashtext(ds_getfield(line, ',', 3))), sum(ds_countfields(li
        sum(hashtext(us_proper(ds_getfield(line, ',', 4)))), sum(ds_tellfield(line, ',', 12)),
        sum(hashtext(ss_fetchitem(rec, '%&$', 3))), sum(ss_fetchitem(rec, '%&$', 2)::int8),
        sum(hashtext(ss_unpack(rec, '%&$')::text)),
-       sum((select sum(hashtext(field)) from ds_fields(line, ',')))
+       sum((select sum(hashtext(field)) from ds_fields(line, ','))),
+       sum((select sum(hashtext(value)) from ss_items(rec, '%&$')))
 from big"""
 
 

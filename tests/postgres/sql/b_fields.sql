@@ -29,6 +29,11 @@ INSERT INTO lines VALUES (1, 'x,y'), (2, ''), (3, 'p,q,r'), (4, NULL);
 SELECT l.id, f.n, f.field FROM lines l, ds_fields(l.line, ',') f ORDER BY 1, 2;
 UPDATE lines SET line = ds_putfield(line, ',', 2, 'new' || id);
 SELECT * FROM lines ORDER BY id;
+-- A long value that the server keeps compressed is read whole.
+CREATE TABLE long_lines AS SELECT repeat('ab,', 20000) AS line;
+SELECT pg_column_compression(line) AS stored, ds_countfields(line, ',') AS fields,
+       ds_getfield(line, ',', 20000) AS last_but_one, octet_length(ds_putfield(line, ',', 1, 'x')) AS put_length
+FROM long_lines;
 -- NULL in any argument gives NULL.
 SELECT ds_getfield(NULL, ',', 1) IS NULL AS getfield, ds_getfield('a', NULL, 1) IS NULL AS getfield_dlm,
        ds_getfield('a', ',', NULL) IS NULL AS getfield_no, ds_putfield('a', ',', 1, NULL) IS NULL AS putfield,
