@@ -160,7 +160,7 @@ TALLOW_PG_FUNCTION(tallow_ss_unpack) {
         std::size_t reached = values.size();
         try {
             reached = list_items(tmpl, record).size();
-        } catch (const RecordError &) {
+        } catch (const tallow::RecordError &) {
             // unpack read the record whole: every item it gives is reached
         }
         std::string json = "[";

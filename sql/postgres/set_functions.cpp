@@ -85,13 +85,13 @@ TALLOW_PG_FUNCTION(tallow_ss_items) {
         std::string_view record = arg_bytes(f, 0);
         std::vector<ItemRow> rows;
         // listed in one walk, through a record string of any length
-        std::vector<tallow::Value> values = tallow::list_items(tmpl, record);
-        for (std::size_t k = 0; k < values.size(); ++k) {
+        std::vector<tallow::Value> items = tallow::list_items(tmpl, record);
+        for (std::size_t k = 0; k < items.size(); ++k) {
             int n = static_cast<int>(k + 1);
             NumberText buffer;
-            rows.push_back({n, tmpl.item_type(n), std::string(item_text(values[k], n, buffer))});
+            rows.push_back({n, tmpl.item_type(n), std::string(item_text(items[k], n, buffer))});
         }
-        if (static_cast<int>(values.size()) >= tmpl.items()) refuse_faulty(tmpl, tmpl.items() + 1);
+        if (static_cast<int>(items.size()) >= tmpl.items()) refuse_faulty(tmpl, tmpl.items() + 1);
         pg_guard([&] {
             InitMaterializedSRF(f, 0);
             auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(f->resultinfo);

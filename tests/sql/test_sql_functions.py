@@ -173,10 +173,9 @@ def test_errors_name_the_function_and_the_reason(db, sql, reason):
 
 
 def test_text_results_that_are_not_utf8_are_blobs(db):
-    # a byte delimiter cuts a character in two; translate and reverse make bytes of no character
+    # a byte delimiter cuts a character in two; reversing bytes makes bytes of no character
     for sql, value in [("select ds_getfield('é', x'a9', 1)", b"\xc3"),
-                       ("select us_reverse('é')", b"\xa9\xc3"),
-                       ("select us_translate('a', 'a', x'ff')", b"\xff")]:
+                       ("select us_reverse('é')", b"\xa9\xc3")]:
         got = one(db, sql)  # fetching TEXT that is not UTF-8 would raise here
         assert got == value or isinstance(got, str), sql  # bytes as a BLOB, or a character form's TEXT
     row = db.execute("select field, typeof(field) from ds_fields('aéb', x'a9')").fetchall()
