@@ -20,7 +20,8 @@ std::string from_hex(const std::string &hex) {
 std::string to_hex(const std::string &bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
         out += digits[c >> 4];
         out += digits[c & 15];
     }
