@@ -16,6 +16,7 @@
 
 #include "host/host_strings.h"
 #include "tallow11/tallow11.h"
+#include "tallow11/tallow11.hpp"
 
 namespace {
 
@@ -100,6 +101,13 @@ void BM_GetFieldAndFree(benchmark::State &state) {
 }
 BENCHMARK(BM_GetFieldAndFree);
 BENCHMARK(BM_GetFieldAndFree)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+// The same field through the C++ interface: a view into the line, no string made.
+void BM_CppField(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(tallow::field(kLine, ",", 3));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_CppField);
 
 // Resident memory of the process in bytes.
 double resident_bytes() {

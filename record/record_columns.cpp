@@ -108,7 +108,7 @@ std::uint8_t *column_base(RecordColumn &c) noexcept {
 template <class Array>
 void grow(Array &v, std::size_t n) {
     constexpr std::size_t size = sizeof(typename Array::value_type);
-    if (n > v.capacity() && n * size >= (std::size_t{4} << 20)) {
+    if (n > v.capacity() && n * size >= (std::size_t{2} << 20)) {
         v.reserve(n);
         platform::advise_huge_pages(v.data() + v.size(), (n - v.size()) * size);
     }

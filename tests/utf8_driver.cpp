@@ -21,7 +21,7 @@ std::string to_hex(const std::string &bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
+        const unsigned c = static_cast<unsigned char>(ch);
         out += digits[c >> 4];
         out += digits[c & 15];
     }

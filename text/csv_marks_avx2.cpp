@@ -6,6 +6,7 @@
 #if defined(__x86_64__) && defined(__AVX2__)
 #include "fields/kernels/scan_loops.h"
 #include "fields/kernels/vector_avx2.h"
+#include "platform/cpu_features.h"
 
 namespace tallow::text::detail {
 namespace {
@@ -18,8 +19,7 @@ void run(const char *p, std::size_t words, const char bytes[4], std::uint64_t *o
 }  // namespace
 
 MarksRun marks_avx2() noexcept {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? run : nullptr;
+    return platform::cpu_has_avx2() ? run : nullptr;
 }
 
 }  // namespace tallow::text::detail

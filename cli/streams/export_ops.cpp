@@ -186,7 +186,7 @@ private:
             head = L;
             fill = static_cast<std::size_t>(L == 0 ? F - 1 : F - static_cast<std::uint16_t>(dlms_->invoke()) - 2);
         }
-        std::size_t joins = (head != 0 ? 1 : 0) + (tail != 0 ? 1 : 0);
+        std::size_t joins = (head != 0 ? 1u : 0u) + (tail != 0 ? 1u : 0u);
         return head + (fill + joins) * D + V + tail > kLongest;
     }
 

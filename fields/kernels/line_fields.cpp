@@ -1,5 +1,7 @@
 #include "fields/kernels/line_fields.h"
 
+#include "platform/cpu_features.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -62,8 +64,7 @@ __attribute__((target("avx2"))) void masks_avx2(const char *p, std::size_t n, ch
 }
 
 bool has_avx2() noexcept {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return platform::cpu_has_avx2();
 }
 #endif
 

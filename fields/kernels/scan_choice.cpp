@@ -1,14 +1,15 @@
 // Choosing the occurrence scan for this processor, once.
 #include "fields/kernels/scan_dispatch.h"
 
+#include "platform/cpu_features.h"
+
 namespace tallow::fields {
 
 #if defined(__x86_64__)
 const ScanVariant *sse2_scan() noexcept { return &kSse2Scan; }
 
 const ScanVariant *avx2_scan() noexcept {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? &kAvx2Scan : nullptr;
+    return platform::cpu_has_avx2() && platform::cpu_has_popcnt() ? &kAvx2Scan : nullptr;
 }
 #else
 const ScanVariant *sse2_scan() noexcept { return nullptr; }

@@ -176,7 +176,7 @@ py::tuple unpack_record(const PyTemplate &t, std::string_view record, const char
     tallow::unpack(*t.tmpl, record, values.value);
     py::tuple out(values.value.size());
     for (std::size_t i = 0; i < values.value.size(); ++i)
-        PyTuple_SET_ITEM(out.ptr(), i,
+        PyTuple_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
                          from_value(values.value[i], t.kind, t.codec, function, static_cast<int>(i + 1)).release().ptr());
     return out;
 }

@@ -17,7 +17,7 @@ std::size_t gather(std::string_view s, char *out, Taken taken) noexcept {
     std::size_t m = 0;
     for (char c : s) {
         out[m] = c;
-        m += taken(static_cast<std::uint8_t>(c)) ? 1 : 0;
+        m += taken(static_cast<std::uint8_t>(c)) ? 1u : 0u;
     }
     return m;
 }
