@@ -12,5 +12,5 @@ pg_missing() { echo "pg_bench: $1" >&2; exit 1; }
 pg_server_prepare "${1:-build}"
 pg_server_install
 pg_server_start shared_buffers=1GB max_worker_processes=8 max_parallel_workers=8
-TALLOW_PG_HOST=$pg_socket /usr/bin/python3 bench/pg_bench.py "${2:-1000000}" "${3:-9}"
+pg_run env TALLOW_PG_HOST="$pg_socket" /usr/bin/python3 bench/pg_bench.py "${2:-1000000}" "${3:-9}"
 pg_server_stop

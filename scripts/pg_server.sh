@@ -10,6 +10,7 @@
 #                                 the user tallow-pg (created when missing); listening on
 #                                 a Unix socket in the folder only (no TCP port)
 #   pg_psql ARG...                psql on that server as its superuser, tallow
+#   pg_run COMMAND...             runs a long step so that a signal ends it at once
 # After pg_server_start: $pg_socket is the socket's folder, $pg_work the temporary folder.
 
 pg_server_prepare() {
@@ -42,8 +43,20 @@ pg_server_prepare() {
     pg_user=$(id -un)
     as_server() { "$@"; }
   fi
+  pg_child=
   trap pg_server_cleanup EXIT
-  trap 'exit 130' INT TERM HUP
+  trap '[ -z "$pg_child" ] || kill "$pg_child" 2>/dev/null; exit 130' INT TERM HUP
+}
+
+# A step in the background, waited for: bash runs a trap only once the foreground command
+# ends, but it interrupts `wait`, so an interrupted run stops and cleans up at once.
+pg_run() {
+  "$@" &
+  pg_child=$!
+  local status=0
+  wait "$pg_child" || status=$?
+  pg_child=
+  return "$status"
 }
 
 pg_server_cleanup() {

@@ -37,7 +37,7 @@ pg_server_start max_worker_processes=8 max_parallel_workers=8
 # pg_regress makes the database tallow_regress and runs the files in order.
 tests=$(cd tests/postgres/sql && ls ./*.sql | sed 's|^\./||; s|\.sql$||' | sort | tr '\n' ' ')
 # shellcheck disable=SC2086
-if ! (cd "$pg_work" && "$pg_regress" --host="$pg_socket" --user=tallow --bindir="$pg_server_bin" \
+if ! (cd "$pg_work" && pg_run "$pg_regress" --host="$pg_socket" --user=tallow --bindir="$pg_server_bin" \
         --dbname=tallow_regress --inputdir="$source_dir/tests/postgres" --outputdir="$pg_work/regress" \
         $tests >"$pg_work/regress.log" 2>&1); then
   cat "$pg_work/regress.log"
@@ -48,7 +48,7 @@ if ! (cd "$pg_work" && "$pg_regress" --host="$pg_socket" --user=tallow --bindir=
 fi
 echo "check regression files ($tests): passed"
 
-TALLOW_PG_HOST=$pg_socket TALLOW_SHARED_LIBRARY=$pg_build/libtallow11.so PYTHONDONTWRITEBYTECODE=1 \
+pg_run env TALLOW_PG_HOST="$pg_socket" TALLOW_SHARED_LIBRARY="$pg_build/libtallow11.so" PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/postgres
 
 pg_server_stop
