@@ -64,7 +64,7 @@ def timed(run, repeat, settle=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--records", type=int, default=8_000_000)
+    parser.add_argument("--records", "--rows", type=int, default=8_000_000)
     parser.add_argument("--files", type=int, default=8)
     parser.add_argument("--workers", default="1,2,4,8")
     parser.add_argument("--blocksize", default="16MiB")

@@ -71,3 +71,49 @@ void StoreAndFetchManyFixedFields(benchmark::State &state) {
 BENCHMARK(StoreAndFetchManyFixedFields);
 
 }  // namespace
+
+// SS_STOREALL of a customer record on 1 to 8 threads, each on a host record, slot strings
+// and a record variable of its own; all made beforehand by the main thread, as a program
+// that prepares its records and then hands them to workers does. The template is shared.
+struct SharedRun {
+    static constexpr int kMost = 8;
+    SharedRun() {
+        tmpl = tallow_str_new(Customer::kTemplate, std::strlen(Customer::kTemplate));
+        for (int i = 0; i < kMost; ++i) records[i] = tallow_str_new(nullptr, 0);
+    }
+    ~SharedRun() {
+        for (int i = 0; i < kMost; ++i) tallow_str_free(records[i]);
+        tallow_str_free(tmpl);
+    }
+    Customer customers[kMost];
+    HostString records[kMost];
+    HostString tmpl;
+};
+
+void StoreAllCustomerThreads(benchmark::State &state) {
+    static SharedRun *run = nullptr;
+    if (state.thread_index() == 0) run = new SharedRun;  // the main thread's variables
+    // (Google Benchmark starts every thread's loop together, after this setup)
+    for (auto _ : state) {
+        const int i = state.thread_index();
+        benchmark::DoNotOptimize(SS_STOREALL(run->customers[i].block, run->tmpl, run->records[i]));
+    }
+    if (state.thread_index() == 0) {
+        delete run;
+        run = nullptr;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(StoreAllCustomerThreads)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+// The same with every thread's variables made by the thread itself: the scaling to match.
+void StoreAllCustomerOwnThreads(benchmark::State &state) {
+    Customer c;
+    HostString tmpl = tallow_str_new(Customer::kTemplate, std::strlen(Customer::kTemplate));
+    HostString record = tallow_str_new(nullptr, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(SS_STOREALL(c.block, tmpl, record));
+    tallow_str_free(record);
+    tallow_str_free(tmpl);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(StoreAllCustomerOwnThreads)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "cli/failure.h"
+#include "cli/real_chars.h"
 
 namespace tallow::cli {
 namespace {
@@ -40,7 +41,7 @@ Real parse_real(std::string_view text, std::string_view what, std::string_view t
     const std::string expected = std::string("a ") + std::string(type_name) + " real such as 1.5, -2e10, inf or nan";
     std::string_view digits = without_plus(text);
     Real value{};
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    auto [end, error] = real_from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || end != digits.data() + digits.size()) bad_number(text, what, expected);
     if (error == std::errc::result_out_of_range) {
         // Too small or too large for the type: strtod's rounding, correct to the last bit,
@@ -60,7 +61,7 @@ template <typename Real>
 std::string format_real(Real value) {
     if (std::isnan(value)) return "nan";
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, error] = real_to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 

@@ -96,7 +96,10 @@ bool store_assign(HostString h, const void *bytes, std::size_t len) noexcept {
         s->bytes = fresh;
         s->capacity = capacity;
     }
-    s->len = static_cast<std::uint16_t>(len);
+    // Written only when it changes: the slots of strings that one thread made lie side by
+    // side, and other threads writing their own strings' unchanged slots would contend
+    // for the lines they share.
+    if (s->len != len) s->len = static_cast<std::uint16_t>(len);
     return true;
 }
 

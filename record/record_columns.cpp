@@ -341,12 +341,15 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
     // fixed texts, whose records are often longer, start at a few MiB and grow on their own
     std::size_t capacity = stream.size() / (2 + least_record_size(plan)) + 1;
     std::size_t widest = 1, widths = 1;
+    bool texts = false;  // any fixed strings
     for (const RecordColumn &c : out.columns) {
         widest = std::max(widest, static_cast<std::size_t>(c.width));
         widths += static_cast<std::size_t>(c.width);
+        texts = texts || c.fixed;
     }
     const std::size_t most_texts = kMaxColumnBytes / widest;  // records that the widest column holds
     std::size_t text_capacity = std::min({capacity, most_texts, std::max<std::size_t>(1, (std::size_t{4} << 20) / widths)});
+    if (!texts) text_capacity = std::numeric_limits<std::size_t>::max();
     grow_columns(out.columns, targets, capacity, text_capacity);
 
     // records of numbers alone that hold every item are copied value by value at fixed
@@ -390,10 +393,6 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
     out.records = records;
     return out;
 }
-
-}  // namespace tallow
-
-namespace tallow {
 
 std::string pack_columns(const Template &tmpl, const RecordColumns &columns) {
     std::string_view cut = whole_template(tmpl);

@@ -7,7 +7,9 @@
 # (tests and benchmarks), docs (the API reference and the man page check), sql (the
 # SQLite extension and its tests), python (the Python package, its tests, the Dask example
 # and the venv install), postgres (the PostgreSQL extension, its server tests and benchmark),
-# bench (the peers that bench/csv_compare.sh measures against; not in the default).
+# bench (the peers that bench/csv_compare.sh measures against; not in the default), web
+# (the WebAssembly build of the page, node for its module tests, Chromium and Selenium for
+# the page's tests; not in the default).
 set -euo pipefail
 
 declare -A groups=(
@@ -18,6 +20,7 @@ declare -A groups=(
   [docs]="doxygen man-db"
   [sql]="libsqlite3-dev sqlite3 python3-pytest"
   [postgres]="postgresql-15 postgresql-server-dev-15 python3-psycopg2 python3-pytest"
+  [web]="emscripten nodejs node-acorn chromium chromium-driver python3-selenium"
   [python]="python3-dev pybind11-dev python3-pytest python3-hypothesis python3-numpy python3-pandas python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-mypy"
 )
 needed=()

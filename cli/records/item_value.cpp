@@ -11,6 +11,7 @@
 #include "cli/escapes.h"
 #include "cli/failure.h"
 #include "cli/numbers.h"
+#include "cli/real_chars.h"
 
 namespace tallow::cli {
 namespace {
@@ -29,12 +30,6 @@ T value_of(std::string_view bytes) {
     return value;
 }
 
-template <typename Real>
-nlohmann::json json_real(Real value, const std::string &text) {
-    if (!std::isfinite(value)) return text;
-    // the shortest text of the value read as a double, so that a single keeps its digits
-    return std::strtod(text.c_str(), nullptr);
-}
 
 }  // namespace
 
@@ -74,8 +69,14 @@ nlohmann::json json_value(const ItemType &type, std::string_view bytes) {
     switch (type.code) {
     case '%': return value_of<std::int16_t>(bytes);
     case '&': return value_of<std::int32_t>(bytes);
-    case '!': return json_real(value_of<float>(bytes), format_single(value_of<float>(bytes)));
-    case '#': return json_real(value_of<double>(bytes), format_double(value_of<double>(bytes)));
+    case '!': {  // the shortest text of the value read as a double, so that a single keeps its digits
+        float value = value_of<float>(bytes);
+        return std::isfinite(value) ? nlohmann::json(shortest_as_double(value)) : nlohmann::json(format_single(value));
+    }
+    case '#': {  // a finite double is itself the value its shortest text reads back as
+        double value = value_of<double>(bytes);
+        return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(format_double(value));
+    }
     case '@': return format_currency(value_of<std::int64_t>(bytes));
     default: return std::string(bytes);
     }

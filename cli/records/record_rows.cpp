@@ -5,6 +5,7 @@
 
 #include "cli/escapes.h"
 #include "cli/failure.h"
+#include "cli/real_chars.h"
 #include "cli/records/item_value.h"
 
 namespace tallow::cli {
@@ -16,7 +17,7 @@ std::string number_text(const nlohmann::json &value) {
     if (value.is_number_integer()) return value.is_number_unsigned() ? std::to_string(value.get<std::uint64_t>())
                                                                      : std::to_string(value.get<std::int64_t>());
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+    auto [end, error] = real_to_chars(buffer, buffer + sizeof buffer, value.get<double>());
     return std::string(buffer, error == std::errc() ? end : buffer);
 }
 

@@ -238,6 +238,8 @@ py::dict unpack_columns(const PyTemplate &t, py::handle data, py::handle names, 
         } catch (const tallow::RecordError &e) {
             if (e.offset()) raise_record_error(e.code(), e.what(), *e.offset());
             throw;
+        } catch (const std::length_error &e) {
+            throw py::value_error(std::string(e.what()) + "; read the stream in parts (tallow11.dask.read_records)");
         }
     }
     if (!mapped.is_none()) mapped.attr("close")();
@@ -352,8 +354,9 @@ The records of a stream (each after its 16-bit little-endian length, as
 pack_stream and the tool write them) as one numpy array per item, in one pass:
 % int16, & int32, ! float32, # float64, @ int64 ten-thousandths
 (currency='float' for float64 units, currency='decimal' for exact Decimals),
-strings as object arrays of str or bytes (the template's kind), or with
-strings='bytes' an 'S' array for each fixed $*n item. Item k of record i is
+strings as object arrays of str (decoded by the template's encoding) or of
+bytes (a bytes template), or with strings='bytes' an 'S' array for each fixed
+$*n item. Item k of record i is
 what unpack gives, also for a record that ends before the item. data is
 bytes-like, or a path (str or os.PathLike) of a file, read through mmap.
 Columns are named item1, item2, ... unless names gives one name per column.

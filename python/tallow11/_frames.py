@@ -139,8 +139,8 @@ def write_records(path, template, frame_or_dict):
     columns are taken in order, one per item of the template. Numbers must fit their
     item (OverflowError, never wrapped): % int16, & int32, ! float32, # float64; for @ an
     integer column holds ten-thousandths (as read_records gives them), a real column
-    units, an object column Decimals (or ints, in units). Strings are str or bytes (str as
-    UTF-8); a $*n string holds at most n bytes and is stored without trailing spaces.
+    units, an object column Decimals (or ints, in units). Strings are str or bytes (str encoded
+    by the template's encoding); a $*n string holds at most n bytes and is stored without trailing spaces.
     path is a path or a binary file object; nothing is written when a value is refused.
 
     >>> import io

@@ -197,7 +197,7 @@ def test_write_records_checks_the_columns_against_the_template():
     assert tallow11.Template("@").unpack_columns(out.getvalue())["item1"].tolist() == [-15000, 70000]
 
 
-LINES = [b"a,b,c", b"", b"x", b"1,2", b"\xff,\0"]
+LINES = [b"a,b,c", b"", b"x", b'1,"2,3"', b"\xff,\0"]
 
 
 @pytest.mark.parametrize("make", [
@@ -214,6 +214,8 @@ def test_numpy_arrays_and_series_are_lines_element_by_element(make):
     for n in range(0, 4):
         assert tallow11.fields(given, d, n) == tallow11.fields(as_list, d, n)
     assert tallow11.count_fields(given, d) == tallow11.count_fields(as_list, d)
+    assert tallow11.fields(given, d, 2, csv=True) == tallow11.fields(as_list, d, 2, csv=True)
+    assert tallow11.count_fields(given, d, csv=True) == tallow11.count_fields(as_list, d, csv=True)
     if isinstance(as_list[0], bytes):
         assert tallow11.pack_stream(given) == tallow11.pack_stream(as_list)
 
@@ -263,3 +265,16 @@ print("ok")
 """
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert done.stdout.strip() == "ok", done.stderr
+
+
+def test_string_columns_follow_the_templates_codec():
+    old = tallow11.Template("%$", encoding="cp1252")
+    out = io.BytesIO()
+    tallow11.write_records(out, old, {"n": [1, 2], "s": ["café", "€5"]})
+    assert out.getvalue() == tallow11.pack_stream([b"\x01\x00\x04\x00caf\xe9", b"\x02\x00\x02\x00\x805"])
+    assert tallow11.read_records(out.getvalue(), old)["item2"].tolist() == ["café", "€5"]
+    with pytest.raises(UnicodeDecodeError, match="item2.*record 1"):
+        tallow11.Template("%$").unpack_columns(out.getvalue())  # not UTF-8
+    assert tallow11.Template(b"%$").unpack_columns(out.getvalue())["item2"].tolist() == [b"caf\xe9", b"\x805"]
+    with pytest.raises(UnicodeEncodeError):
+        tallow11.write_records(io.BytesIO(), old, {"n": [1], "s": ["Ω"]})
