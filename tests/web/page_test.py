@@ -106,7 +106,9 @@ class Page(unittest.TestCase):
     def test_layout_is_template_layouts(self):
         for tmpl in ["%&!#@$*10$", "%$*3A2$", "R3A2%&", "A3$,#", "X12%", "R2 %", "%Q$", "r2a2$*4"]:
             self.type_into("template", tmpl)
-            expected = tallow("template", "layout", "--", tmpl).stdout.decode()
+            run = tallow("template", "layout", "--", tmpl, check=False)
+            assert run.returncode in (0, 1), run.stderr  # 1: a template that stops early, with a warning
+            expected = run.stdout.decode()
             host = expected.split("\nhost record: ")[1].split("\n\n")[0]
             items = []
             for offset, size, type_, first, last, piece in re.findall(
@@ -177,6 +179,32 @@ class Page(unittest.TestCase):
         from selenium.webdriver.common.keys import Keys
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
         self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "02 00 41 42")
+
+    def test_keyboard_alone_selects_and_edits(self):
+        from selenium.webdriver.common.keys import Keys
+        tmpl = "%$"
+        path = self.write("keys.rec", tallow("record", "pack", "-t", tmpl, "5", "hello").stdout)
+        self.type_into("template", tmpl)
+        self.open_file(path)
+        self.by_id("record-kind").send_keys(Keys.TAB)  # into the table: its first value
+        active = self.driver.switch_to.active_element
+        self.assertEqual(active.get_attribute("data-item"), "1")
+        active.send_keys(Keys.ARROW_RIGHT)
+        active = self.driver.switch_to.active_element
+        self.assertEqual(active.get_attribute("data-item"), "2")
+        self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "05 00 68 65 6c 6c 6f")
+        active.send_keys(Keys.ENTER)
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.CONTROL, "a")
+        active.send_keys('"hi"', Keys.ENTER)
+        self.wait(lambda: "item 2: stored" in self.by_id("edit-status").text)
+        self.assertEqual(self.table_cells("records"), [["5", '"hi"']])
+        self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "02 00 68 69")
+        # Escape leaves a value as it was
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.ENTER)
+        self.driver.switch_to.active_element.send_keys("junk", Keys.ESCAPE)
+        self.assertEqual(self.table_cells("records"), [["5", '"hi"']])
 
     def edit(self, record, item, text):
         from selenium.webdriver.common.keys import Keys
