@@ -260,6 +260,96 @@ TEST_F(Golden, Filtering) {
 
 // Field lists as cut takes them, fields counted from the end with L, joined by the
 // delimiter or --output-delimiter; each field is what DS_GETFIELD gives.
+// -u: the text commands, field finddlm and field tell on UTF-8 characters; a line that is
+// not UTF-8 is written unchanged, named with its file, line and offset, and the run ends
+// with status 1 after every line.
+TEST_F(Golden, Utf8Characters) {
+    const Case cases[] = {
+        {{"text", "reverse", "-u"}, "héllo\n😀a€\n", "olléh\n€a😀\n"},
+        {{"text", "reverse"}, "hé\n", "\xa9\xc3h\n"},  // without -u: bytes, as the export
+        {{"text", "proper", "-u", "--text", "élan vital"}, "", "Élan Vital\n"},
+        {{"text", "proper", "--utf8", "-d", ",", "-n", "2", "--text", "école,éCOLE"}, "", "école,École\n"},
+        {{"text", "ljust", "-u", "-w", "5", "-f", "€", "--text", "ab"}, "", "ab€€€\n"},
+        {{"text", "cjust", "-u", "-w", "4", "-f", "·", "--text", "é"}, "", "·é··\n"},
+        {{"text", "rjust", "-u", "-w", "2", "--text", "ñandú"}, "", "dú\n"},
+        {{"text", "trim", "-u", "--text", "  é  à "}, "", "é à\n"},
+        {{"text", "stripout", "-u", "é", "--text", "naïve é"}, "", "naïve \n"},
+        {{"text", "leaveonly", "-u", "€😀", "--text", "a€b😀"}, "", "€😀\n"},
+        {{"text", "translate", "-u", "éè", "ee", "--text", "élève"}, "", "eleve\n"},
+        {{"field", "finddlm", "-u", "-d", ",", "-n", "1", "--text", "café,bar"}, "", "5\n"},
+        {{"field", "finddlm", "-d", ",", "-n", "1", "--text", "café,bar"}, "", "6\n"},
+        {{"field", "tell", "-u", "-d", ",", "-p", "5"}, "café,bar\nab,cd\n", "-1\n2\n"},
+        // lines that are not UTF-8: unchanged, named, status 1, the other lines answered
+        {{"text", "reverse", "-u"}, "ab\nc\xe9z\nxy\n\xed\xa0\x80\n", "ba\nc\xe9z\nyx\n\xed\xa0\x80\n", 1,
+         "standard input: line 2: not valid UTF-8 at byte offset 1; the line is written unchanged"},
+        {{"text", "reverse", "-u"}, "ab\nc\xe9z\nxy\n\xed\xa0\x80\n", "ba\nc\xe9z\nyx\n\xed\xa0\x80\n", 1,
+         "standard input: line 4: not valid UTF-8 at byte offset 0"},
+        {{"field", "tell", "-u", "-d", ",", "-p", "1"}, "a\xc3\n", "a\xc3\n", 1, "line 1: not valid UTF-8 at byte offset 1"},
+        {{"text", "proper", "-u", "--text", "x\xffy"}, "", "x\xffy\n", 1, "--text: not valid UTF-8 at byte offset 1"},
+        // arguments are checked before any line is read
+        {{"text", "translate", "-u", "é", "ab", "--text", "x"}, "", "", 2,
+         "FROM has 1 characters and TO 2: translate pairs each character of FROM with one of TO"},
+        {{"text", "translate", "é", "ab", "--text", "xé"}, "", "xab\n"},  // two bytes each: fine as bytes
+        {{"text", "stripout", "-u", "-e", "\\xe9", "--text", "x"}, "", "", 2, "SET is not valid UTF-8 at byte offset 0"},
+        {{"text", "reverse", "-u", "--csv", "--text", "x"}, "", "", 2, "-u/--utf8 does not go with --csv or --header"},
+        // a field of characters wider than a string holds is reported as any result too long
+        {{"text", "ljust", "-u", "-w", "20000", "-f", "😀", "--text", "x"}, "", "\n", 1, "longer than 65535 bytes"},
+    };
+    check(cases);
+}
+
+// Lines that are not UTF-8 are named in order, with their numbers in the whole input,
+// when the engine splits the input over threads.
+TEST_F(Golden, Utf8LinesAreNamedInOrderOverThreads) {
+    std::string input, expected;
+    std::vector<std::size_t> bad;
+    for (std::size_t i = 1; i <= 300000; ++i) {
+        bool broken = i % 70001 == 0;
+        std::string line = broken ? "x\xe9y" : "a\xc3\xa9" + std::to_string(i);
+        input += line + "\n";
+        std::string reversed = line;
+        if (!broken) reversed = std::string(line.rbegin(), line.rend() - 3) + "\xc3\xa9" "a";
+        expected += reversed + "\n";
+        if (broken) bad.push_back(i);
+    }
+    write(path("in.txt"), input);
+    Outcome r = run({"text", "reverse", "-u", "--threads", "4", path("in.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == expected);
+    std::size_t at = 0;
+    for (std::size_t line : bad) {
+        std::size_t found = r.err.find(": line " + std::to_string(line) + ": not valid UTF-8 at byte offset 1", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+        at = found;
+    }
+}
+
+// --encoding: string items in a code page, shown and taken as UTF-8, in single records,
+// --rows and --jsonl; what the code page cannot convert names its line or record and item.
+TEST_F(Golden, RecordCodePages) {
+    const std::string cp1252 = "\x07\x00\x07\x00" "caf\xe9 \x80" "5"s;
+    const Case cases[] = {
+        {{"record", "pack", "-t", "%$", "--encoding", "CP1252", "7", "café €5", "--force"}, "", cp1252},
+        {{"record", "unpack", "-t", "%$", "--encoding", "CP1252"}, cp1252, "7\ncafé €5\n"},
+        {{"record", "unpack", "-t", "%$", "--encoding", "CP1252", "--json"}, cp1252,
+         "[\n  {\n    \"item\": 1,\n    \"type\": \"%\",\n    \"value\": 7\n  },\n  {\n    \"item\": 2,\n"
+         "    \"type\": \"$\",\n    \"value\": \"café €5\"\n  }\n]\n"},
+        {{"record", "pack", "-t", "%$", "--jsonl", "--encoding", "ISO-8859-1", "--force"}, "[1,\"naïve\"]\n",
+         "\x09\x00\x01\x00\x05\x00na\xefve"s},
+        {{"record", "unpack", "-t", "%$", "--rows", "--encoding", "ISO-8859-1"}, "\x09\x00\x01\x00\x05\x00na\xefve"s,
+         "1\tnaïve\n"},
+        {{"record", "unpack", "-t", "%$", "--jsonl", "--encoding", "cp437"}, "\x06\x00\x01\x00\x02\x00\xab\xa4"s,
+         "[1,\"½ñ\"]\n"},
+        {{"record", "pack", "-t", "%$", "--rows", "--encoding", "ISO-8859-1", "--force"}, "1\tok\n2\tx€\n",
+         "\x06\x00\x01\x00\x02\x00ok"s, 2, "line 2: item 2: a character that ISO-8859-1 cannot hold at byte offset 1"},
+        {{"record", "unpack", "-t", "%$", "--rows", "--encoding", "CP1252"},
+         "\x06\x00\x01\x00\x02\x00ok\x05\x00\x02\x00\x01\x00\x81"s, "1\tok\n", 1,
+         "record 2 at byte 8: item 2: a byte that CP1252 holds no character for at byte offset 0"},
+        {{"record", "unpack", "-t", "%$", "--encoding", "NO-SUCH"}, cp1252, "", 2, "no code page named 'NO-SUCH'"},
+    };
+    check(cases);
+}
+
 TEST_F(Golden, FieldLists) {
     const std::string rows = "a,b,c,d,e\nx\n,,\na::b,c\n";
     const Case cases[] = {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "cli/records/record_rows.h"
 #include "cli/records/record_stream.h"
 #include "cli/streams/csv_stream.h"
+#include "text/code_page.h"
 #include "text/csv.h"
 
 namespace tallow::cli {
@@ -45,7 +47,46 @@ struct Given {
     bool force = false;  // binary output even to a terminal
     std::string tmpl, item, value, file, output, delimiter = "\t";
     std::vector<std::string> values;  // pack: VALUEs, or with --rows/--jsonl the FILEs
+    std::string encoding;             // --encoding: the code page of string items
+    CLI::Option *encoding_option = nullptr;
 };
+
+// The code page of --encoding, when it is given; a usage error for a name iconv does not
+// know.
+std::optional<text::CodePage> code_page_of(const Given &g) {
+    if (g.encoding_option == nullptr || g.encoding_option->count() == 0) return std::nullopt;
+    try {
+        return text::CodePage(g.encoding);
+    } catch (const text::UnknownCodePage &e) {
+        usage_error(std::string("--encoding: ") + e.what());
+    }
+}
+
+// The string values of `values` (one per item of `codec`) read from the code page into
+// UTF-8 (unpack); a failure (exit 1) naming the item for bytes the code page has no
+// character for.
+void strings_to_utf8(const RecordCodec &codec, std::vector<std::string> &values, const text::CodePage &page) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (codec.type_of(i).numeric()) continue;
+        try {
+            values[i] = page.to_utf8(values[i]);
+        } catch (const text::CodePageError &e) {
+            record_failure("item " + std::to_string(i + 1) + ": " + e.what());
+        }
+    }
+}
+
+// Value `text` of item `i` written in the code page (pack), for encode_value; a usage
+// error naming the item for a character the code page cannot hold.
+std::string string_from_utf8(const RecordCodec &codec, std::size_t i, std::string_view text,
+                             const std::optional<text::CodePage> &page) {
+    if (!page || codec.type_of(i).numeric()) return std::string(text);
+    try {
+        return page->from_utf8(text);
+    } catch (const text::CodePageError &e) {
+        usage_error("item " + std::to_string(i + 1) + ": " + e.what());
+    }
+}
 
 void warn(const std::string &message) {
     std::string line = "tallow: warning: " + message + "\n";
@@ -101,7 +142,8 @@ void naming(Where &&where, F &&f) {
 }
 
 // The values of the command line, one per item, as encode_value gives them.
-std::vector<std::string> encoded(const RecordCodec &codec, const std::vector<std::string> &texts, bool escapes) {
+std::vector<std::string> encoded(const RecordCodec &codec, const std::vector<std::string> &texts, bool escapes,
+                                 const std::optional<text::CodePage> &page) {
     if (texts.size() != codec.values())
         usage_error("the template lays out " + std::to_string(codec.values()) +
                     (codec.values() == 1 ? " value; " : " values; ") + std::to_string(texts.size()) + " given" +
@@ -110,7 +152,8 @@ std::vector<std::string> encoded(const RecordCodec &codec, const std::vector<std
     values.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::string what = "item " + std::to_string(i + 1);
-        values.push_back(encode_value(codec.type_of(i), argument_bytes(texts[i], escapes, what), what));
+        std::string text = string_from_utf8(codec, i, argument_bytes(texts[i], escapes, what), page);
+        values.push_back(encode_value(codec.type_of(i), text, what));
     }
     return values;
 }
@@ -146,6 +189,7 @@ std::string record_delimiter(const Given &g) {
 // stream written to the output.
 void pack_stream(const Given &g, const RecordCodec &codec) {
     std::string delimiter = record_delimiter(g);
+    const std::optional<text::CodePage> page = code_page_of(g);
     if (g.rows && delimiter.empty()) usage_error("-d: the delimiter of --rows must not be empty");
     std::vector<ItemType> types;
     for (std::size_t i = 0; i < codec.values(); ++i) types.push_back(codec.type_of(i));
@@ -181,7 +225,8 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
                 std::vector<std::string> values;
                 values.reserve(texts.size());
                 for (std::size_t i = 0; i < texts.size(); ++i)
-                    values.push_back(encode_value(types[i], texts[i], "item " + std::to_string(i + 1)));
+                    values.push_back(encode_value(types[i], string_from_utf8(codec, i, texts[i], page),
+                                                  "item " + std::to_string(i + 1)));
                 write_stream_record(output.out(), codec.pack(values));
             });
         }
@@ -193,6 +238,7 @@ void pack(const Given &g) {
     refuse_binary_to_terminal(g.output, g.force);
     RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
     if (g.csv) {
+        if (g.encoding_option->count() > 0) usage_error("--encoding goes with --rows, --jsonl or single records");
         OutputFile output(g.output);
         pack_csv_records(codec, g.values.empty() ? std::vector<std::string>{"-"} : g.values,
                          csv_delimiter(record_delimiter(g), "-d"), g.header, output.out());
@@ -201,7 +247,7 @@ void pack(const Given &g) {
     }
     if (g.rows || g.jsonl) return pack_stream(g, codec);
     record_delimiter(g);
-    write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes)));
+    write_record(g.output, codec.pack(encoded(codec, g.values, g.escapes, code_page_of(g))));
 }
 
 // The warning for `record` when it holds fewer items than the template lays out, or bytes
@@ -223,6 +269,7 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
     std::string delimiter = record_delimiter(g);
     if (g.rows && delimiter.empty()) usage_error("-d: the delimiter of --rows must not be empty");
     const char csv_d = g.csv ? csv_delimiter(delimiter, "-d") : ',';
+    const std::optional<text::CodePage> page = code_page_of(g);
     InputFile input(g.file);
     RecordStreamReader reader(input.fd);
     Output out(STDOUT_FILENO);
@@ -269,6 +316,15 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
             out.flush();  // so that the warning follows the lines before it
             warn(where() + ": " + warning);
         }
+        if (page) {
+            try {
+                strings_to_utf8(codec, unpacked.values, *page);
+            } catch (Failure &failure) {
+                out.flush();  // the lines before it are written
+                failure.message = where() + ": " + failure.message;
+                throw;
+            }
+        }
         if (g.jsonl) {
             nlohmann::json row = nlohmann::json::array();
             for (std::size_t i = 0; i < unpacked.values.size(); ++i)
@@ -312,10 +368,12 @@ void unpack(const Given &g) {
     RecordCodec codec(template_argument(g.tmpl, g.escapes, "-t"));
     if (g.rows || g.jsonl || g.csv) return unpack_stream(g, codec);
     record_delimiter(g);  // -d and --header without a stream are usage errors
+    const std::optional<text::CodePage> page = code_page_of(g);
     std::string bytes = read_record(g.file);
     RecordCodec::Unpacked unpacked = codec.unpack(bytes);
     if (unpacked.code != 0) record_error("SS_FETCHALL", unpacked.code);
     if (std::string warning = misfit(codec, unpacked, bytes); !warning.empty()) warn(warning);
+    if (page) strings_to_utf8(codec, unpacked.values, *page);
 
     std::string text;
     nlohmann::json items = nlohmann::json::array();
@@ -485,6 +543,13 @@ void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
     if (name == "pack" || name == "set") {
         sub->add_option("-o,--output", g.output, "Write the record string to this file (default: standard output)")->type_name("FILE");
         sub->add_flag("--force", g.force, "Write the binary record string even to a terminal");
+    }
+    if (name == "pack" || name == "unpack") {
+        g.encoding_option = sub->add_option("--encoding", g.encoding,
+                                            "The code page of the string items, as iconv names it (CP1252, ISO-8859-1, "
+                                            "...): strings are " + std::string(name == "pack" ? "written in it from UTF-8"
+                                                                                              : "read from it as UTF-8"))
+                                ->type_name("NAME");
     }
     if (name == "unpack" || name == "get") {
         CLI::Option *json = sub->add_flag("--json", g.json, "Write JSON");

@@ -12,6 +12,12 @@
 #include "fields/kernels/line_fields.h"
 #include "tallow11/tallow11.hpp"
 
+// The page's WebAssembly build of these operations has no character kernels (they need
+// utf8proc): -u is the tool's alone.
+#if !defined(__EMSCRIPTEN__)
+#define TALLOW_CLI_CHARACTERS 1
+#endif
+
 namespace tallow::cli {
 namespace {
 
@@ -24,10 +30,12 @@ std::size_t occurrence_from(std::string_view line, std::string_view d, std::size
     return p == 0 ? kNone : from + static_cast<std::size_t>(p) - 1;
 }
 
-// A text command's work on one string: the whole line, or one of its columns.
+// A text command's work on one string: the whole line, or one of its columns; on UTF-8
+// characters with -u (the string is valid UTF-8 then: Utf8Lines checks every line first).
 class TextWork {
 public:
     explicit TextWork(const StreamJob &job) : job_(job) {
+        if (job.utf8) return;
         if (job.kind == StreamKind::StripOut || job.kind == StreamKind::LeaveOnly)
             filter_.emplace(job.text, job.kind == StreamKind::StripOut ? tallow::CharFilter::Mode::StripOut
                                                                          : tallow::CharFilter::Mode::LeaveOnly);
@@ -36,6 +44,12 @@ public:
 
     void apply(std::string_view s, OutBytes &out) const {
         const int width = static_cast<int>(job_.number);
+#ifdef TALLOW_CLI_CHARACTERS
+        if (job_.utf8) {
+            apply_chars(s, width, out);
+            return;
+        }
+#endif
         switch (job_.kind) {
         case StreamKind::Trim: out.append(tallow::trim(s)); break;
         case StreamKind::Proper: out.append(tallow::proper(s)); break;
@@ -51,6 +65,24 @@ public:
     }
 
 private:
+#ifdef TALLOW_CLI_CHARACTERS
+    void apply_chars(std::string_view s, int width, OutBytes &out) const {
+        namespace u = tallow::utf8;
+        switch (job_.kind) {
+        case StreamKind::Trim: out.append(u::trim(s)); break;
+        case StreamKind::Proper: out.append(u::proper(s)); break;
+        case StreamKind::Reverse: out.append(u::reverse(s)); break;
+        case StreamKind::LJust: out.append(u::ljustify(s, width, job_.text)); break;
+        case StreamKind::RJust: out.append(u::rjustify(s, width, job_.text)); break;
+        case StreamKind::CJust: out.append(u::cjustify(s, width, job_.text)); break;
+        case StreamKind::StripOut: out.append(u::strip_out(s, job_.text)); break;
+        case StreamKind::LeaveOnly: out.append(u::leave_only(s, job_.text)); break;
+        case StreamKind::Translate: out.append(u::translate(s, job_.text, job_.to)); break;
+        default: break;
+        }
+    }
+#endif
+
     StreamJob job_;
     std::optional<tallow::CharFilter> filter_;
     std::optional<tallow::Translation> translation_;
@@ -246,8 +278,18 @@ public:
             switch (job_.kind) {
             case StreamKind::Count: out.append_number(tallow::count_fields(line, d)); break;
             case StreamKind::Dlms: out.append_number(tallow::count_delimiters(line, d)); break;
+#ifdef TALLOW_CLI_CHARACTERS
+            case StreamKind::FindDlm:
+                out.append_number(job_.utf8 ? tallow::utf8::find_delimiter(line, d, n) : tallow::find_delimiter(line, d, n));
+                break;
+            case StreamKind::Tell:
+                out.append_number(job_.utf8 ? tallow::utf8::tell_field(line, d, job_.number)
+                                            : tallow::tell_field(line, d, job_.number));
+                break;
+#else
             case StreamKind::FindDlm: out.append_number(tallow::find_delimiter(line, d, n)); break;
             case StreamKind::Tell: out.append_number(tallow::tell_field(line, d, job_.number)); break;
+#endif
             case StreamKind::Find: out.append_number(tallow::find_field(line, d, n, job_.text, job_.mode)); break;
             case StreamKind::Put: out.append(tallow::put_field(line, d, n, job_.text)); break;
             case StreamKind::Insert: out.append(tallow::insert_field(line, d, n, job_.text)); break;
@@ -265,9 +307,46 @@ private:
     StreamJob job_;
 };
 
+#ifdef TALLOW_CLI_CHARACTERS
+// An operation on UTF-8 characters (-u): each line is checked first; one that is not valid
+// UTF-8 is written unchanged and the offset of its first bad byte kept for the report,
+// any other goes to the operation within. A result longer than 65535 bytes (a field of
+// wide characters, a case mapping that lengthens) writes nothing, as for the byte forms.
+class Utf8Lines final : public LineOp {
+public:
+    explicit Utf8Lines(std::unique_ptr<LineOp> inner) : inner_(std::move(inner)) {}
+    bool apply(std::string_view line, OutBytes &out) override {
+        bad_ = tallow::utf8::find_invalid(line);
+        if (bad_ != std::string_view::npos) {
+            out.append(line);
+            return true;
+        }
+        const std::size_t at = out.size();
+        try {
+            return inner_->apply(line, out);
+        } catch (const std::length_error &) {
+            out.truncate(at);
+            return false;
+        }
+    }
+    std::size_t not_utf8() const noexcept override { return bad_; }
+
+private:
+    std::unique_ptr<LineOp> inner_;
+    std::size_t bad_ = std::string_view::npos;
+};
+#endif
+
 }  // namespace
 
 std::unique_ptr<LineOp> make_fast_op(const StreamJob &job) {
+#ifdef TALLOW_CLI_CHARACTERS
+    if (job.utf8) {
+        if (job.columns) return std::make_unique<Utf8Lines>(std::make_unique<Columns>(job));
+        if (is_text(job.kind)) return std::make_unique<Utf8Lines>(std::make_unique<WholeText>(job));
+        return std::make_unique<Utf8Lines>(std::make_unique<FieldWork>(job));
+    }
+#endif
     if (job.kind == StreamKind::Get) {
         if (job.fields.single() > 0 && job.delimiter.size() == 1 && job.delimiter != "\n" && !job.csv)
             return std::make_unique<GetOfLines>(job);

@@ -60,6 +60,11 @@ public:
     // holds (65535 bytes): nothing is appended then.
     virtual bool apply(std::string_view line, OutBytes &out) = 0;
 
+    // For a character operation (-u): the byte offset of the first sequence that is not
+    // valid UTF-8 in the line that the last apply() wrote unchanged for that reason;
+    // npos when it wrote a result. Byte operations never refuse a line.
+    virtual std::size_t not_utf8() const noexcept { return std::string_view::npos; }
+
     // True when the operation works byte by byte and keeps every '\n' of its input, so
     // that it may be handed runs of whole lines at once (apply_run) with the same result.
     virtual bool takes_runs() const noexcept { return false; }

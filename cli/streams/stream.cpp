@@ -133,6 +133,9 @@ private:
 struct Answered {
     std::uint64_t lines = 0;               // lines answered
     std::vector<std::uint64_t> too_long;   // their numbers within the block, from 1, whose result did not fit
+    // lines (numbers within the block) that are not valid UTF-8, with the offset of the
+    // first bad byte in each
+    std::vector<std::pair<std::uint64_t, std::size_t>> not_utf8;
     bool long_line = false;                // stopped at line `lines` + 1, longer than 65535 bytes
 };
 
@@ -152,6 +155,7 @@ std::size_t answer_lines(const char *p, std::size_t n, bool last, LineOp &op, Ou
         if (newline == nullptr && !last) return at;
         ++a.lines;
         if (!op.apply(std::string_view(p + at, len), out)) a.too_long.push_back(a.lines);
+        else if (std::size_t bad = op.not_utf8(); bad != std::string_view::npos) a.not_utf8.emplace_back(a.lines, bad);
         out.put('\n');
         at += len + (newline != nullptr ? 1 : 0);
     }
@@ -206,11 +210,27 @@ std::string too_long_message(const std::string &name, std::uint64_t line) {
     usage_error(name + ": line " + std::to_string(line) + " is longer than 65535 bytes, more than a host string holds");
 }
 
-// Reports the lines of a block whose result did not fit; `before` lines came earlier.
+// The message for a line that is not valid UTF-8 (-u).
+std::string not_utf8_message(const std::string &name, std::uint64_t line, std::size_t offset) {
+    return name + ": line " + std::to_string(line) + ": not valid UTF-8 at byte offset " + std::to_string(offset) +
+           "; the line is written unchanged";
+}
+
+// Reports the lines of a block whose result did not fit, and those that are not UTF-8, in
+// the order of their lines; `before` lines came earlier.
 void report_block(const Answered &a, std::uint64_t before, const std::string &name, StreamReport &report) {
+    std::size_t u = 0;
     for (std::uint64_t k : a.too_long) {
+        for (; u < a.not_utf8.size() && a.not_utf8[u].first < k; ++u) {
+            ++report.not_utf8;
+            report.say(not_utf8_message(name, before + a.not_utf8[u].first, a.not_utf8[u].second));
+        }
         ++report.too_long;
         report.say(too_long_message(name, before + k));
+    }
+    for (; u < a.not_utf8.size(); ++u) {
+        ++report.not_utf8;
+        report.say(not_utf8_message(name, before + a.not_utf8[u].first, a.not_utf8[u].second));
     }
 }
 
@@ -509,6 +529,9 @@ void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs,
                 if (!op->apply(line, result)) {
                     ++report.too_long;
                     report.say(too_long_message(in.name(), reader.line_number()));
+                } else if (std::size_t bad = op->not_utf8(); bad != std::string_view::npos) {
+                    ++report.not_utf8;
+                    report.say(not_utf8_message(in.name(), reader.line_number(), bad));
                 }
                 out.write(result.view());
                 out.put('\n');

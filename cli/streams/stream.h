@@ -38,6 +38,7 @@ struct StreamInput {
 struct StreamReport {
     bool print = true;
     std::uint64_t too_long = 0;  // results longer than 65535 bytes, each written as an empty line
+    std::uint64_t not_utf8 = 0;  // lines that are not valid UTF-8 (-u), each written unchanged
     bool unreadable = false;     // an input could not be opened; the others were read
     std::vector<std::string> messages;
 

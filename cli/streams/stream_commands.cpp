@@ -17,6 +17,7 @@
 #include "cli/streams/csv_stream.h"
 #include "cli/streams/line_op.h"
 #include "cli/streams/stream.h"
+#include "tallow11/tallow11.hpp"
 
 namespace tallow::cli {
 namespace {
@@ -39,6 +40,7 @@ enum class Takes {
     Width,        // -w WIDTH
     Fill,         // -f FILL
     Records,      // --csv and --header
+    Utf8,         // -u (the text commands take it too)
 };
 
 struct StreamCommand {
@@ -69,10 +71,10 @@ const StreamCommand kCommands[] = {
      "tallow field dlms -d , --text 'a,b,c'", "2", {Delimiter}},
     {"field", "finddlm", StreamKind::FindDlm, "DS_FINDDLM",
      "Print the position (from 1) of delimiter N of each line; 0 when there is none",
-     "tallow field finddlm -d , -n 2 --text 'a,b,c'", "4", {Delimiter, Occurrence}},
+     "tallow field finddlm -d , -n 2 --text 'a,b,c'", "4", {Delimiter, Occurrence, Utf8}},
     {"field", "tell", StreamKind::Tell, "DS_TELLFIELD",
      "Print the number of the field holding byte POS; minus it on the delimiter ending it; 0 outside",
-     "tallow field tell -d , -p 3 --text 'ab,cd'", "-1", {Delimiter, Position}},
+     "tallow field tell -d , -p 3 --text 'ab,cd'", "-1", {Delimiter, Position, Utf8}},
     {"field", "find", StreamKind::Find, "DS_FINDFIELD",
      "Print the number of the first field from START that matches TEXT; 0 for none",
      "tallow field find -d , -m prefix -i BAN --text 'apple,banana'", "2", {Delimiter, StartField, Mode, Search}},
@@ -105,7 +107,7 @@ struct Given {
     std::string delimiter = "\t";
     std::string list, number, position, start = "1", match = "whole", output_delimiter;
     bool ignore_case = false;
-    bool csv = false, header = false;
+    bool csv = false, header = false, utf8 = false;
     std::string value, new_delimiter, width, fill, from, to;
     std::string text;
     std::string threads;
@@ -125,6 +127,13 @@ void add_record_flags(CLI::App *sub, Given &g) {
                   "written first");
 }
 
+// -u and --utf8.
+void add_utf8_flag(CLI::App *sub, Given &g) {
+    sub->add_flag("-u,--utf8", g.utf8,
+                  "Work on UTF-8 characters, not bytes (widths, positions and sets count characters); a line that is "
+                  "not valid UTF-8 is written unchanged, reported, and the run ends with status 1");
+}
+
 // Adds the options and positionals of command `c`: its own arguments, positionals first,
 // then FILE... .
 void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
@@ -136,6 +145,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         g.list_option = sub->add_option("-n,--fields", g.list, "Apply to these fields of each line only, keeping the rest (a LIST as field get takes)")
                             ->type_name("LIST");
         add_record_flags(sub, g);
+        add_utf8_flag(sub, g);
     }
     for (Takes t : c.takes) {
         switch (t) {
@@ -169,6 +179,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         case Width: sub->add_option("-w,--width", g.width, "The field width (a negative width counts as positive)")->type_name("WIDTH")->required(); break;
         case Fill: sub->add_option("-f,--fill", g.fill, "The fill byte: the first byte of FILL (default: a space)")->type_name("FILL"); break;
         case Records: add_record_flags(sub, g); break;
+        case Utf8: add_utf8_flag(sub, g); break;
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
@@ -201,6 +212,37 @@ int mode_of(const Given &g) {
 bool is_field_number(const std::string &text) {
     std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
+}
+
+// The name of the string argument that `job.text` holds for command `c`.
+const char *text_argument(const StreamCommand &c) {
+    for (Takes t : c.takes) {
+        if (t == Set) return "SET";
+        if (t == FromTo) return "FROM";
+        if (t == Fill) return "-f";
+    }
+    return "TEXT";
+}
+
+// A job on UTF-8 characters (-u): its string arguments must be valid UTF-8, and the sets
+// of translate pair characters. Usage errors otherwise; --csv and --header take bytes.
+void utf8_job(const StreamCommand &c, StreamJob &job) {
+    if (job.csv || job.header) usage_error(std::string(c.name) + ": -u/--utf8 does not go with --csv or --header");
+    auto check = [](const std::string &bytes, const char *what) {
+        std::size_t bad = tallow::utf8::find_invalid(bytes);
+        if (bad != std::string::npos)
+            usage_error(std::string(what) + " is not valid UTF-8 at byte offset " + std::to_string(bad));
+    };
+    check(job.delimiter, "-d");
+    check(job.text, text_argument(c));
+    check(job.to, "TO");
+    if (c.kind == StreamKind::Translate) {
+        std::size_t from = tallow::utf8::length(job.text), to = tallow::utf8::length(job.to);
+        if (from != to)
+            usage_error("FROM has " + std::to_string(from) + " characters and TO " + std::to_string(to) +
+                        ": translate pairs each character of FROM with one of TO");
+    }
+    job.utf8 = true;
 }
 
 // The command's operation as given on the command line; usage errors for what does not
@@ -246,7 +288,7 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
         case FromTo:
             job.text = bytes(g.from, "FROM");
             job.to = bytes(g.to, "TO");
-            if (job.text.size() != job.to.size())
+            if (!g.utf8 && job.text.size() != job.to.size())
                 usage_error("FROM has " + std::to_string(job.text.size()) + " bytes and TO " +
                             std::to_string(job.to.size()) + ": translate pairs each byte of FROM with one of TO");
             break;
@@ -254,9 +296,11 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
         case Fill: job.text = bytes(g.fill, "-f"); break;
         case Delimiter:
         case FieldList:
-        case Records: break;
+        case Records:
+        case Utf8: break;
         }
     }
+    if (g.utf8) utf8_job(c, job);
     return job;
 }
 
@@ -289,9 +333,13 @@ void run(const StreamCommand &c, const Given &g) {
     } else if (g.text_option->count() > 0) {
         std::string text = bytes_of(g.text, g.escapes, "--text");
         OutBytes result;
-        if (!make_fast_op(job)->apply(text, result)) {
+        std::unique_ptr<LineOp> op = make_fast_op(job);
+        if (!op->apply(text, result)) {
             ++report.too_long;
             report.say("the result for --text is longer than 65535 bytes, more than a host string holds");
+        } else if (std::size_t bad = op->not_utf8(); bad != std::string_view::npos) {
+            ++report.not_utf8;
+            report.say("--text: not valid UTF-8 at byte offset " + std::to_string(bad) + "; it is written unchanged");
         }
         result.put('\n');
         out.write(result.view());
@@ -305,7 +353,7 @@ void run(const StreamCommand &c, const Given &g) {
         usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
     // A failed run leaves the file of -o as it was: its new file is removed, not renamed.
     if (report.unreadable) throw Failure{kExitUsage, ""};
-    if (report.too_long > 0) throw Failure{kExitRecord, ""};
+    if (report.too_long > 0 || report.not_utf8 > 0) throw Failure{kExitRecord, ""};
     output.commit();
 }
 

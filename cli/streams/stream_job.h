@@ -37,6 +37,9 @@ struct StreamJob {
     // `list` is then the -n text, read into `fields` once the names are known.
     bool header = false;
     std::string list;
+    // -u: the text commands, field finddlm and field tell on UTF-8 characters; a line that
+    // is not valid UTF-8 is written unchanged and reported.
+    bool utf8 = false;
 };
 
 }  // namespace tallow::cli
