@@ -582,6 +582,10 @@ TEST_F(Golden, StreamOutputFileIsReplacedOnlyBySuccess) {
     EXPECT_NE(no_dir.err.find("cannot write " + path("no/such/dir")), std::string::npos) << no_dir.err;
     EXPECT_EQ(read(path("out")), "B\nD\n");
 
+    Outcome names = run({"field", "names", "-d", ",", path("in"), "-o", path("out")});
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(read(path("out")), "1\ta\n2\tb\n");
+
     Outcome text = run({"text", "trim", "--text", "  a  b ", "-o", path("out")});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(read(path("out")), "a b\n");

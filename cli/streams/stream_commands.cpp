@@ -365,6 +365,9 @@ void add_names_command(CLI::App *field) {
     g->delimiter_option = sub->add_option("-d,--delimiter", g->delimiter, "The delimiter (default: a tab; ',' with --csv)")
                               ->type_name("DELIM");
     sub->add_flag("--csv", g->csv, "The header is a CSV record");
+    sub->add_option("-o,--output", g->output,
+                    "Write the names to FILE, replacing it only once the run has succeeded (default: standard output)")
+        ->type_name("FILE");
     sub->add_option("FILE", g->files, "Input files; - or none for standard input")->type_name("");
     sub->footer(example("tallow field names --csv examples/planets.csv", ""));
     sub->callback([g] {
@@ -376,11 +379,14 @@ void add_names_command(CLI::App *field) {
         std::vector<StreamInput> inputs;
         for (const std::string &f : g->files) inputs.push_back({f});
         if (inputs.empty()) inputs.push_back({"-"});
-        Output out(STDOUT_FILENO);
+        OutputFile output(g->output);
+        Output &out = output.out();
         StreamReport report;
         print_names(job, inputs, out, report);
-        if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+        if (is_standard_stream(g->output) && !out.flush())
+            usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
         if (report.unreadable) throw Failure{kExitUsage, ""};
+        output.commit();
     });
 }
 
