@@ -178,6 +178,32 @@ class Page(unittest.TestCase):
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
         self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "02 00 41 42")
 
+    def test_keyboard_alone_selects_and_edits(self):
+        from selenium.webdriver.common.keys import Keys
+        tmpl = "%$"
+        path = self.write("keys.rec", tallow("record", "pack", "-t", tmpl, "5", "hello").stdout)
+        self.type_into("template", tmpl)
+        self.open_file(path)
+        self.by_id("record-kind").send_keys(Keys.TAB)  # into the table: its first value
+        active = self.driver.switch_to.active_element
+        self.assertEqual(active.get_attribute("data-item"), "1")
+        active.send_keys(Keys.ARROW_RIGHT)
+        active = self.driver.switch_to.active_element
+        self.assertEqual(active.get_attribute("data-item"), "2")
+        self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "05 00 68 65 6c 6c 6f")
+        active.send_keys(Keys.ENTER)
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.CONTROL, "a")
+        active.send_keys('"hi"', Keys.ENTER)
+        self.wait(lambda: "item 2: stored" in self.by_id("edit-status").text)
+        self.assertEqual(self.table_cells("records"), [["5", '"hi"']])
+        self.assertEqual(self.js("return document.querySelector('#hex mark').textContent"), "02 00 68 69")
+        # Escape leaves a value as it was
+        active = self.driver.switch_to.active_element
+        active.send_keys(Keys.ENTER)
+        self.driver.switch_to.active_element.send_keys("junk", Keys.ESCAPE)
+        self.assertEqual(self.table_cells("records"), [["5", '"hi"']])
+
     def edit(self, record, item, text):
         from selenium.webdriver.common.keys import Keys
         cell = self.js(f"return document.querySelector('#records tbody tr[data-record=\"{record}\"] td[data-item=\"{item}\"]')")

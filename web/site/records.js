@@ -124,7 +124,7 @@ function render() {
     row.values.forEach((v, i) => {
       const td = tr.insertCell();
       td.textContent = v;
-      td.tabIndex = 0;
+      td.tabIndex = -1;  // one value at a time takes the focus from Tab: the selected one
       td.dataset.item = String(i + 1);
     });
   }
@@ -134,9 +134,11 @@ function render() {
   $('records-range').textContent = `records ${start + 1}–${end} of ${state.rows.length}`;
   $('records-previous').disabled = state.page === 0;
   $('records-next').disabled = end >= state.rows.length;
-  if (state.selected) {
-    const td = cellOf(state.selected.record, state.selected.item);
-    if (td) select(td, false);
+  const selected = state.selected && cellOf(state.selected.record, state.selected.item);
+  if (selected) select(selected, false);
+  else {
+    const first = body.querySelector('td[data-item]');
+    if (first) first.tabIndex = 0;
   }
 }
 
@@ -146,8 +148,12 @@ function cellOf(record, item) {
 
 // Marks the cell and shows its record's bytes with the item's bytes marked.
 function select(td, focus = true) {
-  for (const old of $('records').querySelectorAll('td.selected')) old.classList.remove('selected');
+  for (const old of $('records').querySelectorAll('td.selected, td[tabindex="0"]')) {
+    old.classList.remove('selected');
+    old.tabIndex = -1;
+  }
   td.classList.add('selected');
+  td.tabIndex = 0;
   if (focus) td.focus();
   const record = Number(td.parentElement.dataset.record), item = Number(td.dataset.item);
   state.selected = { record, item };
