@@ -2,6 +2,7 @@
 // input files (standard input for "-" or none), or on one string given with --text. A
 // command is one row of the table below: its operation, the arguments it takes, its help.
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -183,9 +184,8 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
-    sub->add_option("-o,--output", g.output,
-                    "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)")
-        ->type_name("FILE");
+    add_output_option(sub, g.output,
+                      "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)");
     g.threads_option = sub->add_option("--threads", g.threads, "Split the lines over N threads (default: by the input's size)")->type_name("N");
     sub->add_option("FILE", g.files, "Input files; - or none for standard input")->type_name("");
 }
@@ -307,8 +307,10 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
 // The number of threads --threads asks for; 0 when it is not given.
 unsigned threads_of(const Given &g) {
     if (g.threads_option->count() == 0) return 0;
-    std::int16_t n = parse_int16(g.threads, "--threads");
-    if (n < 1 || n > 256) usage_error("bad number '" + g.threads + "' for --threads: from 1 to 256");
+    long n = 0;
+    auto [end, error] = std::from_chars(g.threads.data(), g.threads.data() + g.threads.size(), n);
+    if (error != std::errc() || end != g.threads.data() + g.threads.size() || n < 1 || n > 256)
+        usage_error("bad number '" + g.threads + "' for --threads: a whole number from 1 to 256");
     return static_cast<unsigned>(n);
 }
 
