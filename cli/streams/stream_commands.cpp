@@ -74,7 +74,7 @@ const StreamCommand kCommands[] = {
      "Print the position (from 1) of delimiter N of each line; 0 when there is none",
      "tallow field finddlm -d , -n 2 --text 'a,b,c'", "4", {Delimiter, Occurrence, Utf8}},
     {"field", "tell", StreamKind::Tell, "DS_TELLFIELD",
-     "Print the number of the field holding byte POS; minus it on the delimiter ending it; 0 outside",
+     "Print the number of the field holding byte POS (character POS with -u); minus it on the delimiter ending it; 0 outside",
      "tallow field tell -d , -p 3 --text 'ab,cd'", "-1", {Delimiter, Position, Utf8}},
     {"field", "find", StreamKind::Find, "DS_FINDFIELD",
      "Print the number of the first field from START that matches TEXT; 0 for none",
@@ -159,7 +159,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
             break;
         case FieldNo: sub->add_option("-n,--field", g.number, "The field number, from 1")->type_name("N")->required(); break;
         case Occurrence: sub->add_option("-n,--occurrence", g.number, "The delimiter's number, from 1")->type_name("N")->required(); break;
-        case Position: sub->add_option("-p,--position", g.position, "The byte position, from 1")->type_name("POS")->required(); break;
+        case Position: sub->add_option("-p,--position", g.position, "The byte position (with -u: the character's), from 1")->type_name("POS")->required(); break;
         case StartField: sub->add_option("-s,--start", g.start, "The first field to test (default 1)")->type_name("START"); break;
         case Mode:
             sub->add_option("-m,--match", g.match, "whole (default), prefix or contains")->type_name("MATCH");
@@ -227,7 +227,7 @@ const char *text_argument(const StreamCommand &c) {
 // A job on UTF-8 characters (-u): its string arguments must be valid UTF-8, and the sets
 // of translate pair characters. Usage errors otherwise; --csv and --header take bytes.
 void utf8_job(const StreamCommand &c, StreamJob &job) {
-    if (job.csv || job.header) usage_error(std::string(c.name) + ": -u/--utf8 does not go with --csv or --header");
+    if (job.csv) usage_error(std::string(c.name) + ": -u/--utf8 does not go with --csv");
     auto check = [](const std::string &bytes, const char *what) {
         std::size_t bad = tallow::utf8::find_invalid(bytes);
         if (bad != std::string::npos)
