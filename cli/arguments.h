@@ -31,6 +31,15 @@ inline std::string template_argument(const std::string &text, bool escapes, std:
     return bytes;
 }
 
+// The -o option of a command that writes a file: the path goes to `path`, which stays
+// empty (standard output) when -o is not given. An empty name given to -o is a usage error,
+// never taken for standard output: "-" is how standard output is named.
+inline CLI::Option *add_output_option(CLI::App *command, std::string &path, const std::string &description) {
+    return command->add_option("-o,--output", path, description)->type_name("FILE")->each([](const std::string &given) {
+        if (given.empty()) usage_error("-o: an empty file name; give a file, or - for standard output");
+    });
+}
+
 // The help footer of a command: one example with what it prints.
 inline std::string example(std::string_view command, std::string_view prints) {
     std::string text = "Example:\n  " + std::string(command);

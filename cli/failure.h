@@ -21,6 +21,11 @@ struct Failure {
     std::string message;
 };
 
+// `message` as it may be shown on a terminal: every control byte (a CR, a tab, ESC...)
+// escaped as \r, \t, \n, \0 or \xHH, so that a value quoted in a message cannot
+// rewrite the line it is shown on.
+std::string printable(std::string_view message);
+
 // Ends the command with exit status 2.
 [[noreturn]] inline void usage_error(std::string message) { throw Failure{kExitUsage, std::move(message)}; }
 

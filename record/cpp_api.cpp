@@ -160,9 +160,21 @@ void check_number(char code, const Value &value) {
     if (value.index() != value_index(code)) throw RecordError(record::kWrongType);
 }
 
+// RecordError(TALLOW_RECORD_SHORT) naming the limit for a record string longer than the
+// item functions read or store into (SS_FETCHITEM and SS_STOREITEM refuse it whole).
+void check_item_record(std::string_view record) {
+    if (record.size() > record::kMaxItemRecord)
+        throw RecordError(record::kRecordShort, "a record string of " + std::to_string(record.size()) +
+                                                    " bytes; items are fetched and stored only in record strings of at most " +
+                                                    std::to_string(record::kMaxItemRecord));
+}
+
 }  // namespace
 
 RecordError::RecordError(int code) : std::runtime_error(tallow_result_text(code)), code_(code) {}
+
+RecordError::RecordError(int code, const std::string &reason)
+    : std::runtime_error(std::string(tallow_result_text(code)) + ": " + reason), code_(code) {}
 
 LayoutItem TemplateLayout::item(int number) const {
     auto after = std::upper_bound(entries.begin(), entries.end(), number,
@@ -193,12 +205,28 @@ std::string Template::item_type(int item_no) const {
     return text;
 }
 
+// A piece number below 1 names no piece: the exports' arithmetic for it (-1 giving -1) is
+// not an answer a caller can use.
 int Template::piece_item_no(int piece_no) const noexcept {
+    if (piece_no < 1) return 0;
     return static_cast<int>(record::analyse_template_wide(bytes_, record::Query::PieceItemNo, piece_no, nullptr));
 }
 
 int Template::piece_size(int piece_no) const noexcept {
+    if (piece_no < 1) return 0;
     return static_cast<int>(record::analyse_template_wide(bytes_, record::Query::PieceSize, piece_no, nullptr));
+}
+
+std::string Template::stop_reason() const {
+    if (valid()) return "";
+    std::string at = "the template stops at byte " + std::to_string(layout_.stop_offset);
+    if (layout_.stop == TemplateStop::PendingNumber)
+        return at + ": a space or comma after a repeat or array number, before its type code";
+    auto c = static_cast<unsigned char>(bytes_[layout_.stop_offset]);
+    static const char digits[] = "0123456789abcdef";
+    std::string shown = c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c))
+                                              : std::string("\\x") + digits[c >> 4] + digits[c & 15];
+    return at + ": '" + shown + "' is no part of a template";
 }
 
 void pack(const Template &tmpl, const std::vector<Value> &values, std::string &record) {
@@ -332,6 +360,7 @@ std::vector<Value> unpack(const Template &tmpl, std::string_view record) {
 
 Value get_item(const Template &tmpl, std::string_view record, int item_no) {
     check_length(record, "a record string");
+    check_item_record(record);
     if (record.empty()) throw RecordError(record::kRecordShort);  // no bytes to read
     record::ItemPlace item = record::find_item(tmpl.bytes(), record, item_no);
     if (!item.found) {
@@ -343,14 +372,31 @@ Value get_item(const Template &tmpl, std::string_view record, int item_no) {
     return std::string(record.substr(item.at, item.length));
 }
 
+std::vector<Value> list_items(const Template &tmpl, std::string_view record) {
+    check_length(record, "a record string");
+    std::vector<Value> values;
+    for (int n = 1; n <= tmpl.items(); ++n) {
+        record::ItemPlace item = record::find_item(tmpl.bytes(), record, n, kMaxRecordString);
+        if (!item.found) {
+            if (item.result != record::kOk) throw RecordError(item.result);
+            break;
+        }
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(record.data()) + item.at;
+        if (record::is_numeric(item.code)) values.push_back(number_at(static_cast<char>(item.code), bytes));
+        else values.emplace_back(std::string(record.substr(item.at, item.length)));
+    }
+    return values;
+}
+
 void set_item(const Template &tmpl, std::string &record, int item_no, const Value &value) {
     check_length(record, "a record string");
+    check_item_record(record);
     if (const auto *s = std::get_if<std::string>(&value)) check_length(*s, "a string");
     if (record.empty()) {
         std::uint16_t size = 0, items = 0;
         const auto *t = reinterpret_cast<const std::uint8_t *>(tmpl.bytes().data());
         if (record::template_record_size(t, static_cast<std::uint16_t>(tmpl.bytes().size()), &size, &items) != record::kOk)
-            throw RecordError(record::kBadTemplate);
+            throw tmpl.valid() ? RecordError(record::kBadTemplate) : RecordError(record::kBadTemplate, tmpl.stop_reason());
         if (size > record::kMaxItemRecord) throw RecordError(record::kNoMemory);
         record.assign(size, '\0');
     }

@@ -1,6 +1,7 @@
 // ss_items(record, template): one row per item that the record holds, with its number
 // `item`, its type text `type` and its `value` as ss_fetchitem gives it. The rows end where
-// the record ends; a damaged record is an error.
+// the record ends; a damaged record, or a fault in the template before the record ends,
+// is an error.
 #include <optional>
 #include <string>
 
@@ -12,17 +13,20 @@
 namespace tallow::sql {
 namespace {
 
+// The items are listed in one walk, through records of any length (a record string
+// longer than the item functions read is listed too). A template with a fault after the
+// items the record holds is an error once those rows are given.
 class ItemRows : public RowSource {
 public:
-    ItemRows(std::string_view record, std::string_view tmpl) : record_(record), template_(tmpl) {}
+    ItemRows(std::string_view record, std::string_view tmpl) : template_(tmpl), values_(list_items(template_, record)) {}
 
     bool next() override {
-        if (item_ >= template_.items()) return false;
-        try {
-            value_ = get_item(template_, record_, item_ + 1);
-        } catch (const std::out_of_range &) {
-            return false;  // the record ends before this item
+        if (static_cast<std::size_t>(item_) >= values_.size()) {
+            if (item_ >= template_.items() && !template_.valid())
+                throw RecordError(TALLOW_BAD_TEMPLATE, template_.stop_reason());
+            return false;  // the record ends before the next item
         }
+        value_ = values_[static_cast<std::size_t>(item_)];
         ++item_;
         return true;
     }
@@ -36,8 +40,8 @@ public:
     }
 
 private:
-    std::string record_;
     Template template_;
+    std::vector<Value> values_;
     int item_ = 0;
     std::optional<Value> value_;
 };

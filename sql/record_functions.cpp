@@ -48,8 +48,14 @@ void ss_itemtype(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept 
     });
 }
 
+// A faulty template (reading stopped early) as the error of an item it does not reach:
+// the record functions' -1, with where and why reading stopped.
+void refuse_faulty(const Template &tmpl, int n) {
+    if (!tmpl.valid() && n > tmpl.items()) throw RecordError(TALLOW_BAD_TEMPLATE, tmpl.stop_reason());
+}
+
 // ss_fetchitem(record, template, n): the item's value; NULL when the record or the
-// template holds no item n.
+// template holds no item n; an error for an item after a fault in the template.
 void ss_fetchitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [](sqlite3_context *c, sqlite3_value **a) {
         TemplateArg tmpl(c, a, 1);
@@ -57,6 +63,7 @@ void ss_fetchitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
         try {
             result_value(c, get_item(*tmpl, arg_bytes(a[0]), n));
         } catch (const std::out_of_range &) {
+            refuse_faulty(*tmpl, n);
             sqlite3_result_null(c);
         }
     });
@@ -73,6 +80,7 @@ void ss_storeitem(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept
         try {
             item = tmpl->layout().item(n);
         } catch (const std::out_of_range &) {
+            refuse_faulty(*tmpl, n);
             throw SqlError("the template has no item " + std::to_string(n));
         }
         Value value = value_from_sql(a[3], ValueType{item.type, item.fixed, item.width});
@@ -120,18 +128,28 @@ private:
 void ss_unpack(sqlite3_context *ctx, int argc, sqlite3_value **argv) noexcept {
     guarded(ctx, argc, argv, [argc](sqlite3_context *c, sqlite3_value **a) {
         TemplateArg tmpl(c, a, 1);
+        std::string_view record = arg_bytes(a[0]);
+        std::vector<Value> values = unpack(*tmpl, record);
+        // the items the record does not reach are null, not the fresh host record's contents
+        std::size_t reached = values.size();
+        try {
+            reached = list_items(*tmpl, record).size();
+        } catch (const RecordError &) {
+            // unpack read the record whole: every item it gives is reached
+        }
         std::optional<CodePageArg> page;
         if (argc > 2) page.emplace(c, a, 2);
         nlohmann::json array = nlohmann::json::array();
-        std::size_t number = 0;
-        for (const Value &v : unpack(*tmpl, arg_bytes(a[0]))) {
-            ++number;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const Value &v = values[i];
             const auto *s = std::get_if<std::string>(&v);
-            if (page && s != nullptr) {
+            if (i >= reached) {
+                array.push_back(nullptr);
+            } else if (page && s != nullptr) {
                 try {
                     array.push_back((**page).to_utf8(*s));
                 } catch (const text::CodePageError &e) {
-                    throw SqlError("value " + std::to_string(number) + ": " + e.what());
+                    throw SqlError("value " + std::to_string(i + 1) + ": " + e.what());
                 }
             } else {
                 array.push_back(value_to_json(v));

@@ -213,8 +213,14 @@ void result_value(sqlite3_context *ctx, const Value &value) noexcept {
         sqlite3_context *ctx;
         void operator()(std::int16_t n) const { sqlite3_result_int(ctx, n); }
         void operator()(std::int32_t n) const { sqlite3_result_int(ctx, n); }
-        void operator()(float f) const { sqlite3_result_double(ctx, f); }
-        void operator()(double d) const { sqlite3_result_double(ctx, d); }
+        // SQLite stores a NaN as NULL, which reads as "no such item": the text 'NaN' instead,
+        // as ss_unpack writes it
+        void operator()(float f) const { real(f); }
+        void operator()(double d) const { real(d); }
+        void real(double d) const {
+            if (std::isnan(d)) sqlite3_result_text(ctx, "NaN", 3, SQLITE_STATIC);
+            else sqlite3_result_double(ctx, d);
+        }
         void operator()(Currency c) const {
             std::string text = format_currency(c);
             sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

@@ -55,6 +55,7 @@ void result_bytes(sqlite3_context *ctx, std::string_view bytes, bool blob) noexc
     int len = static_cast<int>(bytes.size());
     // An empty result still has a value (x'' or ''), never NULL.
     const char *data = bytes.data() != nullptr ? bytes.data() : "";
+    // TEXT holds UTF-8 only: other bytes as TEXT could not be read back (Python cannot fetch them)
     if (blob || !is_utf8(bytes))
         sqlite3_result_blob(ctx, data, len, SQLITE_TRANSIENT);
     else

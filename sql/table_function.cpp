@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace tallow::sql {
 namespace {
@@ -12,9 +13,36 @@ struct Table {
     const TableFunction *function = nullptr;
 };
 
+// The argument values of one call, copied, for the hidden columns that show them.
+struct Arguments {
+    std::vector<sqlite3_value *> values;
+    Arguments() = default;
+    Arguments(const Arguments &) = delete;
+    Arguments &operator=(const Arguments &) = delete;
+    ~Arguments() { clear(); }
+    void clear() noexcept {
+        for (sqlite3_value *v : values) sqlite3_value_free(v);
+        values.clear();
+    }
+    // False when memory runs out (nothing is kept then).
+    bool keep(int argc, sqlite3_value **argv) {
+        clear();
+        for (int i = 0; i < argc; ++i) {
+            sqlite3_value *copy = sqlite3_value_dup(argv[i]);
+            if (copy == nullptr) {
+                clear();
+                return false;
+            }
+            values.push_back(copy);
+        }
+        return true;
+    }
+};
+
 struct Cursor {
     sqlite3_vtab_cursor base{};  // first: SQLite sees only this
     std::unique_ptr<RowSource> rows;
+    Arguments arguments;
     sqlite3_int64 rowid = 0;
     bool eof = true;
 };
@@ -93,6 +121,7 @@ int x_filter(sqlite3_vtab_cursor *cur, int, const char *, int argc, sqlite3_valu
     cursor->rowid = 0;
     if (any_null(argc, argv)) return SQLITE_OK;
     try {
+        if (!cursor->arguments.keep(argc, argv)) return SQLITE_NOMEM;
         cursor->rows = function.rows(argv);
         cursor->eof = !cursor->rows->next();
         cursor->rowid = 1;
@@ -119,8 +148,10 @@ int x_eof(sqlite3_vtab_cursor *cur) { return reinterpret_cast<Cursor *>(cur)->eo
 
 int x_column(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int column) {
     auto *cursor = reinterpret_cast<Cursor *>(cur);
-    if (column >= function_of(cur->pVtab).visible_columns) {
-        sqlite3_result_null(ctx);  // the arguments themselves are not kept
+    if (column >= function_of(cur->pVtab).visible_columns) {  // a hidden column: the argument itself
+        auto argument = static_cast<std::size_t>(column - function_of(cur->pVtab).visible_columns);
+        if (argument < cursor->arguments.values.size()) sqlite3_result_value(ctx, cursor->arguments.values[argument]);
+        else sqlite3_result_null(ctx);
         return SQLITE_OK;
     }
     try {

@@ -1,7 +1,9 @@
 // Golden tests of the tallow tool: each case runs the built tool with its arguments and
 // standard input and compares standard output and the exit status, and, for failures,
 // a part of standard error.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,6 +228,11 @@ TEST_F(Golden, Text) {
         {{"text", "proper"}, "o'neil\n1st\n", "O'neil\n1St\n"},
         {{"text", "reverse", "--text", "abc"}, "", "cba\n"},
         {{"text", "reverse"}, "a\0b\n"s, "b\0a\n"s},
+        // empty fields: nothing to copy, no room to copy into
+        {{"text", "translate", "a", "a", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "translate", "a", "b", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "reverse", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
+        {{"text", "proper", "-d", ",", "-n", "1"}, ",x\n", ",x\n"},
     };
     check(cases);
 }
@@ -424,6 +431,15 @@ TEST_F(Golden, FilesAndStandardInput) {
         {{"text", "translate", "abc", "xyz", path("one")}, "", "x,y\nz,d\n"},
         {{"text", "stripout", ",", path("two"), path("one")}, "", "ef\nab\ncd\n"},
         {{"text", "reverse", path("none"), path("two")}, "", "f,e\n", 2, "cannot read " + path("none") + ": No such file"},
+        // a directory is named and skipped like a missing file, on every path of the engine
+        {{"field", "get", "-d", ",", "-n", "2", dir_, path("two")}, "", "f\n", 2, "cannot read " + dir_ + ": Is a directory"},
+        {{"field", "get", "-d", ",", "-n", "2", "--threads", "2", dir_, path("one")}, "", "b\nd\n", 2, ": Is a directory"},
+        {{"text", "translate", "ef", "EF", dir_, path("two")}, "", "E,F\n", 2, ": Is a directory"},
+        {{"field", "count", "-d", ",", path("one"), dir_, path("none"), path("two")}, "", "2\n2\n2\n", 2, ": Is a directory"},
+        {{"record", "pack", "-t", "$$", "--rows", "-d", ",", "--force", dir_, path("two")}, "", "\x06\0\x01\0e\x01\0f"s, 2,
+         "cannot read " + dir_ + ": Is a directory"},
+        {{"record", "pack", "-t", "$$", "--rows", "-d", ",", "--force", path("none"), path("two")}, "", "\x06\0\x01\0e\x01\0f"s, 2,
+         "cannot read " + path("none") + ": No such file"},
         {{"field", "count", "-d", ",", "--text", "a,b", path("one")}, "", "", 2, "give --text or files, not both"},
     };
     check(cases);
@@ -528,6 +544,21 @@ TEST_F(Golden, UsageErrors) {
         {{"call", "DS_GETFIELD", "a,b"}, "", "", 2, "DS_GETFIELD takes 3 arguments (source delimiter field_no), 1 given"},
         {{"call", "DS_FINDDLM", "a", ",", "x"}, "", "", 2, "bad number 'x' for argument 3 (occurrence_no)"},
         {{"call"}, "", "", 2, "call needs the name of an export"},
+        {{"record", "pack", "-t", "%", "7", "-o", ""}, "", "", 2, "-o: an empty file name; give a file, or - for standard output"},
+        // a control byte in a message is shown escaped; a value is quoted short; ranges are the option's own
+        {{"field", "get", "-d", ",", "-n", "7\r"}, "a\n", "", 2, "tallow: bad field list '7\\r' for -n"},
+        {{"field", "get", "-d", ",", "-n", "\x1b[2J"}, "a\n", "", 2, "tallow: bad field list '\\x1b[2J' for -n"},
+        {{"field", "get", "-d", ",", "-n", "1", "--threads", "99999"}, "a\n", "", 2,
+         "bad number '99999' for --threads: a whole number from 1 to 256"},
+        {{"field", "get", "-d", ",", "-n", "1", "--threads", "0"}, "a\n", "", 2, "a whole number from 1 to 256"},
+        {{"record", "pack", "-t", "%$", "--jsonl", "--force"}, "[1, \"\\ud800\"]\n", "", 2,
+         "tallow: standard input line 1: not a JSON array of values: a string holds a lone surrogate"},
+        {{"record", "pack", "-t", "%%", "--jsonl", "--force"}, "[1, \"" + std::string(300, 'x') + "\"]\n", "", 2,
+         "needs a whole number, not \"" + std::string(79, 'x') + "...\n"},
+        {{"template", "layout", "--c", "int", "%"}, "", "", 2, "tallow: --c \"int\": a C keyword cannot name a struct"},
+        {{"template", "layout", "--c", "_Bool", "%"}, "", "", 2, "a C keyword cannot name a struct"},
+        {{"record", "set", "-t", "%", "-n", "1", "7", "--output", ""}, "\0\0"s, "", 2, "-o: an empty file name"},
+        {{"field", "get", "-d", ",", "-n", "1", "-o", ""}, "a\n", "", 2, "-o: an empty file name"},
     };
     check(cases);
 }
@@ -692,6 +723,13 @@ TEST_F(Golden, TemplateInfo) {
          "    4  $             3      3      3\n"
          "    5  $             3      3      3\n"},
         {{"template", "info", ""}, "", "template  \"\"\nitems     0\npieces    0\n"},
+        // a template that stops early: the answers for the items before the stop, a warning, exit 1
+        {{"template", "info", "R%Z"}, "",
+         "template  \"R%Z\"\nitems     1\npieces    1\n\n item  type      piece  first   size\n"
+         "    1  %             1      1      1\n",
+         1, "tallow: warning: the template stops at position 3 (byte offset 2): bad character \"Z\"; the items before it are shown"},
+        {{"template", "info", "R2 %"}, "", "template  \"R2 %\"\nitems     0\npieces    0\n", 1,
+         "position 3 (byte offset 2): a separator while a repeat or array number is pending"},
     };
     check(cases);
 }
@@ -949,10 +987,10 @@ TEST_F(Golden, RecordStreamLinesThatDoNotFit) {
         {{"record", "pack", "-t", "%$", "--rows", "-d", ",", path("a.csv")}, "", "\x05\0\x01\0\x01\0a"s, 2,
          "tallow: " + path("a.csv") + " line 2: 3 values; the template lays out 2"},
         {{"record", "pack", "-t", "%$", "--rows", "-d", ","}, "1,a\nx,b\n", "\x05\0\x01\0\x01\0a"s, 2,
-         "tallow: line 2: bad number 'x' for item 1: a whole number"},
+         "tallow: standard input line 2: bad number 'x' for item 1: a whole number"},
         {{"record", "pack", "-t", "$*2", "--rows"}, "abc\n", "", 2, "line 1: item 1 ($*2) holds at most 2 bytes"},
         {{"record", "pack", "-t", "%$", "--rows", "-d", ""}, "1\n", "", 2, "the delimiter of --rows must not be empty"},
-        {{"record", "pack", "-t", "%$", "--jsonl"}, "{\"a\": 1}\n", "", 2, "tallow: line 1: not a JSON array of values"},
+        {{"record", "pack", "-t", "%$", "--jsonl"}, "{\"a\": 1}\n", "", 2, "tallow: standard input line 1: not a JSON array of values"},
         {{"record", "pack", "-t", "%$", "--jsonl"}, "[1]\n", "", 2, "line 1: 1 value; the template lays out 2"},
         {{"record", "pack", "-t", "%$", "--jsonl"}, "[1.5, \"a\"]\n", "", 2, "line 1: item 1 (%): needs a whole number, not 1.5"},
         {{"record", "pack", "-t", "%$", "--jsonl"}, "[1, 2]\n", "", 2, "item 2 ($): needs a string, or {\"hex\": \"...\"}, not 2"},
@@ -1036,6 +1074,226 @@ TEST_F(Golden, RecordOutputCreatesTheTargetOfADanglingLink) {
     EXPECT_NE(missing_dir.err.find("tallow: cannot write " + path("nowhere")), std::string::npos) << missing_dir.err;
 }
 
+// -o naming an open file (/dev/stdout, /dev/fd/N, /proc/self/fd/N) writes into that
+// file as it is, behind what it holds when it appends, and into a pipe; it never resolves
+// the link to its text and renames a file over what that names.
+TEST_F(Golden, RecordOutputIntoAnOpenFileWritesItAsItIs) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("stdin"), "");
+    write(path("log"), "old\n");
+    for (const char *name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        int status = spawn({"record", "pack", "-t", "%", "7", "-o", name}, path("stdin"), path("log"), O_WRONLY | O_APPEND);
+        EXPECT_EQ(status, 0) << name << ": " << read(path("stderr"));
+    }
+    EXPECT_EQ(read(path("log")), "old\n\x07\0\x07\0\x07\0"s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    int reader = ::open(path("pipe").c_str(), O_RDWR | O_NONBLOCK);  // keeps the pipe open for the tool
+    ASSERT_GE(reader, 0);
+    int piped = spawn({"record", "pack", "-t", "%", "8", "-o", "/dev/stdout"}, path("stdin"), path("pipe"), O_WRONLY);
+    EXPECT_EQ(piped, 0) << read(path("stderr"));
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);
+    EXPECT_EQ(std::string(got, 2), "\x08\0"s);
+    ::close(reader);
+}
+
+// Links that loop, or a chain longer than the 40 links the system follows, are refused
+// and stay as they are; a chain of 40 reaches its file.
+TEST_F(Golden, RecordOutputRefusesLinksThatLoop) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    ASSERT_EQ(::symlink("b", path("a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", path("b").c_str()), 0);
+    ASSERT_EQ(::symlink("self", path("self").c_str()), 0);
+    for (int i = 1; i <= 41; ++i)  // link1 -> link2 -> ... -> link41 -> file
+        ASSERT_EQ(::symlink((i == 41 ? "file" : "link" + std::to_string(i + 1)).c_str(), path("link" + std::to_string(i)).c_str()), 0);
+    write(path("file"), "old");
+    for (const char *name : {"a", "self", "link1"}) {
+        Outcome r = run({"record", "pack", "-t", "%", "7", "-o", path(name)});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("cannot write " + path(name) + ": symbolic links that loop, or a chain of more than 40"),
+                  std::string::npos) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    EXPECT_EQ(read(path("file")), "old");
+    Outcome forty = run({"record", "pack", "-t", "%", "7", "-o", path("link2")});
+    EXPECT_EQ(forty.status, 0) << forty.err;
+    EXPECT_EQ(read(path("file")), "\x07\0"s);
+}
+
+// A file cut short while several threads read it: the message once, and the output ends
+// on the last whole line, as it does on one thread.
+TEST_F(Golden, AFileCutShortWhileThreadsReadItIsReportedOnce) {
+    std::string lines;
+    for (int i = 0; i < 1200000; ++i) lines += "line" + std::to_string(1000000 + i) + ",rest of the line\n";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        write(path("big"), lines);
+        std::vector<std::string> words = {TALLOW_CLI, "field", "get", "-d", ",", "-n", "1", "--threads", "4", path("big")};
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string got;
+        char buffer[1 << 16];
+        ssize_t n = ::read(out[0], buffer, 4096);  // the run is under way, held up by the full pipe
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<std::size_t>(n));
+        ASSERT_EQ(::truncate(path("big").c_str(), 0), 0);
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;  // read whole before the cut: try again
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        std::string err = read(path("stderr"));
+        EXPECT_EQ(err, "tallow: " + path("big") + " became shorter while it was read\n");
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back(), '\n') << "the output stops inside a line";
+        EXPECT_EQ(got, [&] {  // whole lines, in order, from the first
+            std::string expected;
+            for (std::size_t at = 0; expected.size() < got.size(); at = lines.find('\n', at) + 1)
+                expected += lines.substr(at, lines.find(',', at) - at) + "\n";
+            return expected.substr(0, got.size());
+        }());
+        return;
+    }
+    GTEST_SKIP() << "the tool read the whole file before it was cut each time";
+}
+
+// Runs the tool as the user `uid` (and group `uid`) with standard output to the file
+// "stdout"; its exit status, and its standard error in the file "stderr".
+int run_as(const std::string &dir, uid_t uid, std::vector<std::string> args) {
+    std::vector<std::string> words = {TALLOW_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string out = dir + "stdout", err = dir + "stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execve(TALLOW_CLI, argv.data(), environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// -o over an existing file keeps what > would keep: its mode, its owner and group where
+// the user may change them, every other name of a file with several (written through);
+// a file the user could not write is refused, and so is a folder where no file may be
+// made, naming the folder.
+TEST_F(Golden, RecordOutputKeepsWhatRedirectionKeeps) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("mode"), "old");
+    ASSERT_EQ(::chmod(path("mode").c_str(), 0640), 0);
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "7", "-o", path("mode")}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("mode").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read(path("mode")), "\x07\0"s);
+
+    write(path("one"), "old");
+    ASSERT_EQ(::link(path("one").c_str(), path("two").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("one").c_str(), &before), 0);
+    Outcome linked = run({"record", "pack", "-t", "%", "8", "-o", path("one")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    ASSERT_EQ(::stat(path("two").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(read(path("two")), "\x08\0"s);
+    write(path("one"), "a longer old text");  // the new bytes replace all the old ones
+    EXPECT_EQ(run({"record", "pack", "-t", "%", "9", "-o", path("two")}).status, 0);
+    EXPECT_EQ(read(path("one")), "\x09\0"s);
+
+    // the user who may not write: ourselves, or a user of no rights when the test runs as root
+    uid_t nobody = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        write(path("owned"), "old");
+        ASSERT_EQ(::chown(path("owned").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path("owned").c_str(), 0604), 0);
+        EXPECT_EQ(run({"record", "pack", "-t", "%", "7", "-o", path("owned")}).status, 0);
+        ASSERT_EQ(::stat(path("owned").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    }
+    write(path("readonly"), "old");
+    ASSERT_EQ(::chmod(path("readonly").c_str(), 0444), 0);
+    EXPECT_EQ(run_as(dir_, nobody, {"record", "pack", "-t", "%", "7", "-o", path("readonly")}), 2);
+    EXPECT_EQ(read(path("stderr")), "tallow: cannot write " + path("readonly") + ": Permission denied\n");
+    EXPECT_EQ(read(path("readonly")), "old");
+
+    ASSERT_EQ(::mkdir(path("shut").c_str(), 0777), 0);
+    write(path("shut/file"), "old");
+    ASSERT_EQ(::chmod(path("shut/file").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(path("shut").c_str(), 0555), 0);
+    EXPECT_EQ(run_as(dir_, nobody, {"record", "pack", "-t", "%", "7", "-o", path("shut/file")}), 2);
+    EXPECT_EQ(read(path("stderr")), "tallow: cannot write " + path("shut/file") + ": no new file may be made in the folder " +
+                                        path("shut") + " (Permission denied)\n");
+    EXPECT_EQ(read(path("shut/file")), "old");
+    ::chmod(path("shut").c_str(), 0755);
+}
+
+// A signal that ends the tool while it writes -o removes the new file beside the target,
+// which keeps its old bytes.
+TEST_F(Golden, RecordOutputTemporaryGoesWithTheSignalThatEndsTheRun) {
+    if (missing({"SS_STOREALL"})) GTEST_SKIP() << "record functions not built yet";
+    write(path("target"), "old");
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        std::vector<std::string> words = {TALLOW_CLI, "record", "pack", "-t", "%", "--rows", "-o", path("target")};
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int feed[2];  // the tool waits on its input, a pipe the test keeps open
+        ASSERT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, TALLOW_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(feed[0]);
+        ASSERT_EQ(::write(feed[1], "1\n2\n", 4), 4);
+        auto temporaries = [&] {
+            std::vector<std::string> found;
+            DIR *d = ::opendir(dir_.c_str());
+            while (dirent *e = ::readdir(d))
+                if (std::string(e->d_name).rfind("target.tallow-", 0) == 0) found.emplace_back(e->d_name);
+            ::closedir(d);
+            return found;
+        };
+        for (int waited = 0; temporaries().empty() && waited < 1000; ++waited) ::usleep(10000);
+        ASSERT_EQ(temporaries().size(), 1u) << "no temporary while the run is under way";
+        ::kill(pid, signal_number);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(feed[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << signal_number;
+        EXPECT_EQ(read(path("target")), "old");
+    }
+}
+
 TEST_F(Golden, TemplateLayout) {
     const Case cases[] = {
         {{"template", "layout", "%$*3A2$"}, "",
@@ -1061,7 +1319,8 @@ TEST_F(Golden, TemplateLayout) {
          "record string: 4 bytes when empty; Ln is the length of string item n, Lm..Ln the sum of items m to n\n"
          "offset                 size    type   item  piece\n"
          "0                      2       %         1      1\n"
-         "2                      2       %         2      2\n"},
+         "2                      2       %         2      2\n",
+         1, "tallow: warning: the template stops at position 4 (byte offset 3): bad character \"Q\"; the items before it are shown"},
         {{"template", "layout", "--c", "rec", "%$"}, "",
          "/* The host record of the template \"%$\": 6 bytes. */\n#include <stdint.h>\n\nstruct rec {\n"
          "    int16_t item1;\n    uint32_t item2;             /* $: a string's handle */\n} __attribute__((packed));\n"},
@@ -1146,7 +1405,7 @@ TEST_F(Golden, RecordSizeLimitsAreNamed) {
          "tallow: SS_STOREALL returned -3: the record string would be 65537 bytes, more than the 65535 a string holds"},
         {{"record", "pack", "-t", "$$", longest, "a"}, "", "", 1, "the record string would be 65538 bytes"},
         {{"record", "pack", "-t", "%$", "--rows"}, "1\t" + longest + "\n", "", 1,
-         "tallow: line 1: SS_STOREALL returned -3: the record string would be 65537 bytes"},
+         "tallow: standard input line 1: SS_STOREALL returned -3: the record string would be 65537 bytes"},
         {{"record", "set", "-t", "%$", "-n", "2", std::string(32763, 'b')}, "", "\0\0\xfb\x7f"s + std::string(32763, 'b')},
         {{"record", "set", "-t", "%$", "-n", "2", std::string(32764, 'b')}, "", "", 1,
          "tallow: SS_STOREITEM returned -3: the record string would be 32768 bytes; items are stored only into record "

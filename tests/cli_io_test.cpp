@@ -114,7 +114,7 @@ TEST_F(CliIo, OutputFileFailuresLeaveTheFileAsItWas) {
         unsigned nth;
         const char *message;
     } cases[] = {
-        {Call::Mkstemp, 1, "cannot write $: Permission denied"},
+        {Call::Mkstemp, 1, "cannot write $: no new file may be made in the folder @ (Permission denied)"},
         {Call::Fchmod, 1, "cannot write $ (mode): Permission denied; the file is unchanged"},
         {Call::Write, 1, "cannot write $ (write): Permission denied; the file is unchanged"},
         {Call::Fsync, 1, "cannot write $ (sync): Permission denied; the file is unchanged"},
@@ -127,6 +127,7 @@ TEST_F(CliIo, OutputFileFailuresLeaveTheFileAsItWas) {
         Ran r = run({"record", "pack", "-t", "%", "7", "-o", path("rec")});
         std::string expected = c.message;
         expected.replace(expected.find('$'), 1, path("rec"));
+        if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, dir_.substr(0, dir_.size() - 1));
         EXPECT_EQ(r.status, kExitUsage) << expected;
         EXPECT_EQ(r.message, expected);
         EXPECT_EQ(read(path("rec")), "old") << expected;
@@ -189,8 +190,10 @@ TEST_F(CliIo, EveryCommandSaysWhatItCannotReadOrWrite) {
         {{"record", "unpack", "-t", "%", "--rows", path("stream")}, Call::Open, 1, "cannot read " + path("stream") + ": Input/output error"},
         {{"record", "unpack", "-t", "%", "--rows"}, Call::Read, 1, "cannot read standard input: Input/output error"},
         {{"record", "count", path("stream")}, Call::Read, 1, "cannot read " + path("stream") + ": Input/output error"},
-        {{"record", "pack", "-t", "%", "--rows", "--force", path("rec")}, Call::Open, 1, "cannot read " + path("rec") + ": Input/output error"},
-        {{"record", "pack", "-t", "%", "--rows", "--force"}, Call::Read, 1, "cannot read standard input: Input/output error"},
+        // an input of pack --rows that cannot be read is named on standard error as it is met
+        // and skipped; the run then ends with status 2 and no further message
+        {{"record", "pack", "-t", "%", "--rows", "--force", path("rec")}, Call::Open, 1, ""},
+        {{"record", "pack", "-t", "%", "--rows", "--force"}, Call::Read, 1, ""},
     };
     for (const Case &c : cases) {
         sys::fail(c.call, c.nth, EIO);

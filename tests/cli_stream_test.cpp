@@ -262,10 +262,12 @@ TEST_F(StreamEngine, LinesEndingAtEveryEdge) {
 TEST_F(StreamEngine, SeveralInputsEmptyAndUnended) {
     std::vector<std::string> files = {dir_.file("a", "a,b,c"), dir_.file("empty", ""), dir_.file("nl", "\n\n"),
                                       dir_.path("missing"), dir_.file("b", "x\0y,z\r\nAB,ab\n"s)};
+    files.insert(files.begin() + 1, dir_.path(""));  // a directory: named and skipped like a missing file
     same_as_lines(files, "several inputs");
     Outcome model = run(make(StreamKind::Get, ",", "2"), files, 0, dir_);
     EXPECT_EQ(model.out, "b\n\n\nz\r\nab\n");
     EXPECT_TRUE(model.unreadable);
+    EXPECT_EQ(model.messages.size(), 2u) << model;
 }
 
 TEST_F(StreamEngine, LongLineStopsAfterEveryEarlierResult) {

@@ -3,6 +3,7 @@
 // wrap, RecordError for result codes, std::length_error over 65535 bytes).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -55,10 +56,23 @@ TEST(RecordCpp, TemplateQueriesMatchTheExports) {
         EXPECT_EQ(tmpl.pieces(), SS_PIECECOUNT(h)) << '"' << t << '"';
         for (int16_t n = -1; n <= 8; ++n) {
             EXPECT_EQ(tmpl.item_type(n), take(SS_ITEMTYPE(h, &n))) << '"' << t << "\" item " << n;
+            if (n < 1) continue;  // the exports' arithmetic for these names no piece
             EXPECT_EQ(tmpl.piece_item_no(n), SS_PIECEITEMNO(h, &n)) << '"' << t << "\" piece " << n;
             EXPECT_EQ(tmpl.piece_size(n), SS_PIECESIZE(h, &n)) << '"' << t << "\" piece " << n;
         }
     }
+}
+
+// A piece number below 1 names no piece: 0, where the exports give arithmetic.
+TEST(RecordCpp, PieceNumbersBelowOneNameNoPiece) {
+    for (const char *t : {"@5", "%&$", "R3A2%&", "A3$R2%", ""}) {
+        const Template tmpl(t);
+        for (int n : {0, -1, -109, -32768, INT_MIN}) {
+            EXPECT_EQ(tmpl.piece_item_no(n), 0) << '"' << t << "\" piece " << n;
+            EXPECT_EQ(tmpl.piece_size(n), 0) << '"' << t << "\" piece " << n;
+        }
+    }
+    EXPECT_EQ(Template("@5").piece_item_no(1), 1);
 }
 
 TEST(RecordCpp, TemplateQueriesGiveTrueCountsWhereExportsWrap) {
@@ -185,6 +199,7 @@ TEST(RecordCpp, LayoutSaysWhereAndWhyATemplateStops) {
     for (const Case &c : cases) {
         const Template t(c.tmpl);
         const TemplateLayout &l = t.layout();
+        EXPECT_EQ(t.valid(), c.stop == TemplateStop::End) << '"' << c.tmpl << '"';
         EXPECT_EQ(l.stop, c.stop) << '"' << c.tmpl << '"';
         EXPECT_EQ(l.stop_offset, c.offset) << '"' << c.tmpl << '"';
         EXPECT_EQ(l.entries.size(), c.entries) << '"' << c.tmpl << '"';
@@ -315,7 +330,26 @@ TEST(RecordCpp, GetItemFetchesAsTheExportDoes) {
     expect_record_error([] { get_item(Template("R3%"), le16(1) + le16(2), 3); }, TALLOW_RECORD_SHORT, "R3%");
     expect_record_error([&] { get_item(t, le16(9) + "ABC" + le16(7), 2); }, TALLOW_RECORD_SHORT, "length 9");
     expect_record_error([&] { get_item(t, "", 1); }, TALLOW_RECORD_SHORT, "empty record");
-    expect_record_error([&] { get_item(t, std::string(32768, '\0'), 1); }, TALLOW_RECORD_SHORT, "32768 bytes");
+    // a record over the item functions' limit says so, whether fetched from or stored into
+    for (std::size_t size : {std::size_t{32768}, std::size_t{40004}}) {
+        std::string big(size, '\0');
+        const std::string limit = "record string too short or damaged: a record string of " + std::to_string(size) +
+                                  " bytes; items are fetched and stored only in record strings of at most 32767";
+        try {
+            get_item(t, big, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const RecordError &e) {
+            EXPECT_EQ(e.code(), TALLOW_RECORD_SHORT);
+            EXPECT_EQ(e.what(), limit);
+        }
+        try {
+            set_item(t, big, 2, Value{std::int16_t{1}});
+            ADD_FAILURE() << "no error";
+        } catch (const RecordError &e) {
+            EXPECT_EQ(e.what(), limit);
+        }
+        EXPECT_EQ(big, std::string(size, '\0'));
+    }
     EXPECT_EQ(get_item(t, std::string(32767, '\0'), 1), Value{""s});
     // Item numbers are taken at full width: 65537 is not item 1.
     EXPECT_THROW(get_item(t, rec, 65537), std::out_of_range);
@@ -359,9 +393,7 @@ TEST(RecordCpp, SetItemStoresAsTheExportDoes) {
     EXPECT_THROW(set_item(Template("%"), untouched, 0, Value{std::int16_t{1}}), std::out_of_range);
     EXPECT_EQ(untouched, le16(0));  // the empty record stays, as the export leaves it
 
-    // A record of 32768 bytes is never read; a store never makes one.
-    std::string huge(32768, '\0');
-    expect_record_error([&] { set_item(t, huge, 1, Value{"x"s}); }, TALLOW_RECORD_SHORT, "32768");
+    // A record of 32768 bytes is never read (see GetItemFetchesAsTheExportDoes); a store never makes one.
     std::string edge = le16(32763) + std::string(32763, 'a') + le16(0);  // 32767 bytes
     expect_record_error([&] { set_item(t, edge, 1, Value{std::string(32764, 'b')}); }, TALLOW_NO_MEMORY, "grow");
     EXPECT_EQ(edge.size(), 32767u);

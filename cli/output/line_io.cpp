@@ -1,6 +1,9 @@
 #include "cli/output/line_io.h"
 
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <charconv>
@@ -24,10 +27,12 @@ bool LineReader::fill() {
         ssize_t got = sys::read(fd_, buffer_.get() + end_, kCapacity - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            began_ = true;
             return true;
         }
         if (got == 0) {
             eof_ = true;
+            began_ = true;
             return false;
         }
         if (errno != EINTR) {
@@ -66,11 +71,48 @@ LineReader::Status LineReader::next(std::string_view &line) {
     }
 }
 
+namespace {
+
+std::atomic<int> g_writing{0};          // threads inside Output::write_all
+std::atomic<bool> g_held{false};        // the process is about to end: no write may start
+thread_local bool t_writing = false;    // this thread is inside Output::write_all
+
+// Marks a write under way for its scope; blocks for good when the process is about to end.
+class WriteUnderWay {
+public:
+    WriteUnderWay() {
+        for (;;) {
+            g_writing.fetch_add(1);
+            if (!g_held.load()) break;
+            g_writing.fetch_sub(1);
+            for (;;) ::pause();  // the handler ends the process
+        }
+        t_writing = true;
+    }
+    ~WriteUnderWay() {
+        t_writing = false;
+        g_writing.fetch_sub(1);
+    }
+    WriteUnderWay(const WriteUnderWay &) = delete;
+    WriteUnderWay &operator=(const WriteUnderWay &) = delete;
+};
+
+}  // namespace
+
+void hold_writes_for_exit() noexcept {
+    g_held.store(true);
+    int self = t_writing ? 1 : 0;
+    struct timespec pause_for {0, 1000000};
+    while (g_writing.load() > self) ::nanosleep(&pause_for, nullptr);
+}
+
 Output::Output(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
 
 Output::~Output() { flush(); }
 
 void Output::write_all(const char *bytes, std::size_t len) {
+    if (len == 0) return;
+    WriteUnderWay under_way;
     while (len > 0 && error_ == 0) {
         ssize_t put = sys::write(fd_, bytes, len);
         if (put >= 0) {

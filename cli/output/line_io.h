@@ -27,6 +27,9 @@ public:
     // The number of the line that next() gave or stopped at, from 1.
     std::uint64_t line_number() const noexcept { return line_number_; }
     int error() const noexcept { return error_; }
+    // True once a read has given bytes or the end: an Error before that is the input's
+    // first read failing (a directory, a file that cannot be read at all).
+    bool began() const noexcept { return began_; }
 
 private:
     static constexpr std::size_t kCapacity = 1 << 20;  // holds a whole line of kMaxLine and more
@@ -36,9 +39,16 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t start_ = 0, end_ = 0;
     bool eof_ = false;
+    bool began_ = false;
     std::uint64_t line_number_ = 0;
     int error_ = 0;
 };
+
+// For a signal handler about to end the process (a mapped file cut short): waits until no
+// other thread is inside a write of an Output, and keeps any from starting one, so that
+// the output ends where a whole write ended. Async-signal-safe; returns at once when
+// called on a thread that is itself writing.
+void hold_writes_for_exit() noexcept;
 
 // Collects output and writes it in large blocks; writes what is left when it is
 // destroyed. A failed write is remembered (error()) and later output is dropped.

@@ -78,6 +78,21 @@ bool is_c_identifier(std::string_view name) {
     return true;
 }
 
+// True for a keyword of C (C89 to C23), which no struct may be named.
+bool is_c_keyword(std::string_view name) {
+    static constexpr std::string_view keywords[] = {
+        "alignas", "alignof", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue", "default",
+        "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline", "int", "long",
+        "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+        "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned",
+        "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex",
+        "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert",
+        "_Thread_local"};
+    for (std::string_view k : keywords)
+        if (name == k) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string layout_picture(const Template &tmpl) {
@@ -125,6 +140,7 @@ std::string layout_picture(const Template &tmpl) {
 std::string layout_c_struct(const Template &tmpl, std::string_view name) {
     const TemplateLayout &layout = tmpl.layout();
     if (!is_c_identifier(name)) usage_error("--c " + quote_bytes(name) + ": the name of a struct is a C identifier");
+    if (is_c_keyword(name)) usage_error("--c " + quote_bytes(name) + ": a C keyword cannot name a struct");
     if (layout.stop != TemplateStop::End) usage_error(stop_text(layout, tmpl.bytes()).substr(0, stop_text(layout, tmpl.bytes()).find(';')));
     if (layout.host_record_size == 0) usage_error("the template lays out no byte of a host record");
     std::string c = "/* The host record of the template " + quote_bytes(tmpl.bytes()) + ": " +

@@ -3,6 +3,7 @@
 // or stored (SS_FETCHITEM, SS_STOREITEM), and a record string drawn for a person. They
 // call the record functions through the C++ interface, which gives what the exports give.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,7 +90,7 @@ std::string string_from_utf8(const RecordCodec &codec, std::size_t i, std::strin
 }
 
 void warn(const std::string &message) {
-    std::string line = "tallow: warning: " + message + "\n";
+    std::string line = "tallow: warning: " + printable(message) + "\n";
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -158,22 +159,36 @@ std::vector<std::string> encoded(const RecordCodec &codec, const std::vector<std
     return values;
 }
 
-// An input file of a stream command, opened for reading; standard input for "-".
+// An input file of a stream command, opened for reading; standard input for "-". One that
+// cannot be opened, or a directory, is a usage error; or, when `skippable`, is left
+// closed (fd -1) with the reason in `error`, for the command to name and go on.
 struct InputFile {
-    explicit InputFile(const std::string &path) : name(is_standard_stream(path) ? "standard input" : path) {
-        if (is_standard_stream(path)) return;
-        fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) usage_error("cannot read " + path + ": " + std::strerror(errno));
+    explicit InputFile(const std::string &path, bool skippable = false)
+        : name(is_standard_stream(path) ? "standard input" : path) {
+        if (!is_standard_stream(path)) fd = sys::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        error = fd < 0 ? errno : ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0;
+        if (error == 0) return;
+        if (fd > STDIN_FILENO) sys::close(fd);
+        fd = -1;
+        if (!skippable) usage_error("cannot read " + name + ": " + std::strerror(error));
     }
     ~InputFile() {
-        if (fd != STDIN_FILENO) sys::close(fd);
+        if (fd > STDIN_FILENO) sys::close(fd);
     }
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
     std::string name;
     int fd = STDIN_FILENO;
+    int error = 0;
 };
+
+// Names an input that cannot be read on standard error; the command goes on with the others.
+void say_unreadable(const std::string &name, int error) {
+    std::string line = "tallow: " + printable("cannot read " + name + ": " + std::strerror(error)) + "\n";
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
 
 // The delimiter of --rows (a tab by default) or --csv (',' by default); a usage error
 // for -d without either.
@@ -186,7 +201,8 @@ std::string record_delimiter(const Given &g) {
 }
 
 // record pack --rows / --jsonl: every line of every input packed into one record of the
-// stream written to the output.
+// stream written to the output. An input that cannot be read is named and skipped; the
+// run then ends with status 2 once the others are packed (and -o is not replaced).
 void pack_stream(const Given &g, const RecordCodec &codec) {
     std::string delimiter = record_delimiter(g);
     const std::optional<text::CodePage> page = code_page_of(g);
@@ -195,17 +211,27 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
     for (std::size_t i = 0; i < codec.values(); ++i) types.push_back(codec.type_of(i));
     std::vector<std::string> inputs = g.values.empty() ? std::vector<std::string>{"-"} : g.values;
     OutputFile output(g.output);
+    bool unreadable = false;
     for (const std::string &path : inputs) {
-        InputFile input(path);
+        InputFile input(path, true);
+        if (input.fd < 0) {
+            say_unreadable(input.name, input.error);
+            unreadable = true;
+            continue;
+        }
         LineReader reader(input.fd);
         std::string_view line;
         for (;;) {
             LineReader::Status status = reader.next(line);
             auto where = [&] {
-                return (inputs.size() > 1 || !is_standard_stream(path) ? input.name + " " : std::string()) + "line " +
-                       std::to_string(reader.line_number());
+                return input.name + " line " + std::to_string(reader.line_number());
             };
             if (status == LineReader::Status::End) break;
+            if (status == LineReader::Status::Error && !reader.began()) {
+                say_unreadable(input.name, reader.error());
+                unreadable = true;
+                break;
+            }
             if (status == LineReader::Status::Error)
                 usage_error("cannot read " + input.name + ": " + std::strerror(reader.error()));
             if (status == LineReader::Status::TooLong) usage_error(where() + " is longer than 65535 bytes");
@@ -231,6 +257,7 @@ void pack_stream(const Given &g, const RecordCodec &codec) {
             });
         }
     }
+    if (unreadable) throw Failure{kExitUsage, ""};  // each input that could not be read is named above
     output.commit();
 }
 
@@ -346,7 +373,7 @@ void unpack_stream(const Given &g, const RecordCodec &codec) {
                 std::string message = where() + ": item " + std::to_string(bad) +
                                       " holds the delimiter, a CR or a LF, which a line of --rows cannot give back; "
                                       "the record is not written (--csv writes any value)";
-                std::string text = "tallow: " + message + "\n";
+                std::string text = "tallow: " + printable(message) + "\n";
                 [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
                 continue;
             } else {
@@ -541,7 +568,7 @@ void add_arguments(CLI::App *sub, const RecordCommand &c, Given &g) {
             sub->add_option("--names", g.names, "The header's names, split by commas (implies --header)")->type_name("A,B,...");
     }
     if (name == "pack" || name == "set") {
-        sub->add_option("-o,--output", g.output, "Write the record string to this file (default: standard output)")->type_name("FILE");
+        add_output_option(sub, g.output, "Write the record string to this file (default: standard output)");
         sub->add_flag("--force", g.force, "Write the binary record string even to a terminal");
     }
     if (name == "pack" || name == "unpack") {

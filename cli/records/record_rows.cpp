@@ -45,9 +45,28 @@ std::vector<std::string_view> split_row(std::string_view line, std::string_view 
     return fields;
 }
 
+// At most the first 80 bytes of a value quoted in a message (cut at a character's start),
+// then "..." when there was more.
+static std::string shortened(std::string text) {
+    constexpr std::size_t kShown = 80;
+    if (text.size() <= kShown) return text;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 std::vector<std::string> json_row(std::string_view line, const std::vector<ItemType> &types) {
-    nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
-    if (row.is_discarded() || !row.is_array()) usage_error("not a JSON array of values");
+    nlohmann::json row;
+    try {
+        row = nlohmann::json::parse(line);
+    } catch (const nlohmann::json::parse_error &e) {
+        // \ud800 without its pair names no character: say so rather than "not JSON"
+        if (std::string_view(e.what()).find("surrogate") != std::string_view::npos)
+            usage_error("not a JSON array of values: a string holds a lone surrogate (a \\uD800 to \\uDFFF escape "
+                        "without its pair), which names no character");
+        usage_error("not a JSON array of values");
+    }
+    if (!row.is_array()) usage_error("not a JSON array of values");
     if (row.size() != types.size())
         usage_error(std::to_string(row.size()) + (row.size() == 1 ? " value" : " values") +
                     "; the template lays out " + std::to_string(types.size()));
@@ -58,7 +77,7 @@ std::vector<std::string> json_row(std::string_view line, const std::vector<ItemT
         const ItemType &type = types[i];
         auto refuse = [&](const char *needs) {
             usage_error("item " + std::to_string(i + 1) + " (" + type.text() + "): " + needs + ", not " +
-                        value.dump());
+                        shortened(value.dump()));
         };
         std::string bytes;
         if (!type.numeric()) {

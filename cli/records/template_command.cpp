@@ -23,6 +23,18 @@ struct Given {
     std::string tmpl;
 };
 
+// After the answers for a template that stops early (a bad character, a pending number):
+// a warning saying where and why, and exit status 1.
+void warn_if_faulty(const Template &tmpl) {
+    if (tmpl.valid()) return;
+    const TemplateLayout &l = tmpl.layout();
+    std::string why = l.stop == TemplateStop::PendingNumber ? "a separator while a repeat or array number is pending"
+                                                            : "bad character " + quote_bytes(tmpl.bytes().substr(l.stop_offset, 1));
+    throw Failure{kExitRecord, "warning: the template stops at position " + std::to_string(l.stop_offset + 1) +
+                                   " (byte offset " + std::to_string(l.stop_offset) + "): " + why +
+                                   "; the items before it are shown"};
+}
+
 // A query of the template alone, or of the template and one number.
 class Query {
 public:
@@ -101,6 +113,7 @@ void show_layout(const LayoutGiven &g) {
     Output out(STDOUT_FILENO);
     out.write(g.c_name ? layout_c_struct(tmpl, *g.c_name) : layout_picture(tmpl));
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+    warn_if_faulty(tmpl);
 }
 
 void info(const Given &g) {
@@ -120,6 +133,7 @@ void info(const Given &g) {
         out.write(right(i, 5) + "  " + row.type + right(row.piece, 7) + right(row.first, 7) + right(row.size, 7) + "\n");
     }
     if (!out.flush()) usage_error(std::string("cannot write standard output: ") + std::strerror(out.error()));
+    warn_if_faulty(Template(tmpl));
 }
 
 }  // namespace

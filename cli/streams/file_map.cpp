@@ -4,7 +4,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+
+#include "cli/failure.h"
+#include "cli/output/line_io.h"
 
 namespace tallow::cli {
 namespace {
@@ -14,13 +18,21 @@ namespace {
 char g_message[1024];
 std::size_t g_message_len = 0;
 
+std::atomic<bool> g_reported{false};
+
+// Every thread that reads the lost bytes faults: the first one ends the process, once the
+// output under way has ended on whole lines; the others wait for it.
 void on_bus_error(int) {
+    if (g_reported.exchange(true)) {
+        for (;;) ::pause();
+    }
+    hold_writes_for_exit();
     [[maybe_unused]] ssize_t put = ::write(STDERR_FILENO, g_message, g_message_len);
     ::_exit(2);
 }
 
 void prepare_message(const std::string &name) {
-    std::string text = "tallow: " + name + " became shorter while it was read\n";
+    std::string text = "tallow: " + printable(name + " became shorter while it was read") + "\n";
     g_message_len = std::min(text.size(), sizeof g_message);
     std::memcpy(g_message, text.data(), g_message_len);
     struct sigaction action {};

@@ -28,22 +28,30 @@ constexpr int kPipeSize = 1 << 20;
 // Inputs at least this large are split over threads when the run does not say.
 constexpr std::uint64_t kThreadedFrom = std::uint64_t{16} << 20;
 
-// An open input, closed when it goes (standard input is left open).
+// An open input, closed when it goes (standard input is left open). One that cannot be
+// opened, a directory, or one whose first read fails is named in the report and skipped:
+// the later inputs are still read.
 class InputFile {
 public:
-    InputFile(const StreamInput &in, StreamReport &report) : name_(in.name()) {
+    InputFile(const StreamInput &in, StreamReport &report) : name_(in.name()), report_(&report) {
         if (in.path == "-") {
             fd_ = STDIN_FILENO;
         } else {
             fd_ = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0) {
-                report.unreadable = true;
-                report.say("cannot read " + name_ + ": " + std::strerror(errno));
+                refuse(errno);
                 return;
             }
             owned_ = true;
         }
         struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            refuse(EISDIR);
+            if (owned_) ::close(fd_);
+            fd_ = -1;
+            owned_ = false;
+            return;
+        }
         if (::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) enlarge_pipe();
         if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
             off_t at = ::lseek(fd_, 0, SEEK_CUR);  // standard input may have been read from already
@@ -91,13 +99,22 @@ public:
         return static_cast<long>(have);
     }
 
-    // Reads up to `len` bytes; 0 at the end. A read error ends the run.
+    // Reads up to `len` bytes; 0 at the end. A first read that fails is named and ends
+    // this input as if it were empty; a later read error ends the run.
     std::size_t read(char *into, std::size_t len, Output &out) const {
         for (;;) {
             ssize_t got = ::read(fd_, into, len);
-            if (got >= 0) return static_cast<std::size_t>(got);
+            if (got >= 0) {
+                began_ = true;
+                return static_cast<std::size_t>(got);
+            }
             if (errno == EINTR) continue;
             int error = errno;
+            if (!began_) {
+                began_ = true;
+                refuse(error);
+                return 0;
+            }
             out.flush();
             usage_error("cannot read " + name_ + ": " + std::strerror(error));
         }
@@ -113,6 +130,12 @@ public:
         return have;
     }
 
+    // Names the input as unreadable for `error`, in the report.
+    void refuse(int error) const {
+        report_->unreadable = true;
+        report_->say("cannot read " + name_ + ": " + std::strerror(error));
+    }
+
 private:
     // A pipe holds 64 KiB unless asked: enlarged, each read takes a writer's whole writes
     // and the two sides wake each other less often. The largest size an unprivileged
@@ -123,6 +146,8 @@ private:
     }
 
     std::string name_;
+    StreamReport *report_;
+    mutable bool began_ = false;  // a read has given bytes or the end
     int fd_ = -1;
     bool owned_ = false;
     bool regular_ = false;
@@ -504,7 +529,7 @@ void engine_threads(const OpFactory &make_op, const InputFile &in, const FileMap
 }  // namespace
 
 void StreamReport::say(std::string message) {
-    if (print) std::cerr << "tallow: " << message << '\n';
+    if (print) std::cerr << "tallow: " << printable(message) << '\n';
     messages.push_back(std::move(message));
 }
 
@@ -539,6 +564,11 @@ void run_lines(const OpFactory &make_op, const std::vector<StreamInput> &inputs,
             case LineReader::Status::End: more = false; break;
             case LineReader::Status::TooLong: long_line(in.name(), reader.line_number(), out);
             case LineReader::Status::Error:
+                if (!reader.began()) {  // nothing could be read: named and skipped, like a missing file
+                    in.refuse(reader.error());
+                    more = false;
+                    break;
+                }
                 out.flush();
                 usage_error("cannot read " + in.name() + ": " + std::strerror(reader.error()));
             }

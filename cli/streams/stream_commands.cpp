@@ -2,6 +2,7 @@
 // input files (standard input for "-" or none), or on one string given with --text. A
 // command is one row of the table below: its operation, the arguments it takes, its help.
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ const StreamCommand kCommands[] = {
      "Print the position (from 1) of delimiter N of each line; 0 when there is none",
      "tallow field finddlm -d , -n 2 --text 'a,b,c'", "4", {Delimiter, Occurrence, Utf8}},
     {"field", "tell", StreamKind::Tell, "DS_TELLFIELD",
-     "Print the number of the field holding byte POS; minus it on the delimiter ending it; 0 outside",
+     "Print the number of the field holding byte POS (character POS with -u); minus it on the delimiter ending it; 0 outside",
      "tallow field tell -d , -p 3 --text 'ab,cd'", "-1", {Delimiter, Position, Utf8}},
     {"field", "find", StreamKind::Find, "DS_FINDFIELD",
      "Print the number of the first field from START that matches TEXT; 0 for none",
@@ -158,7 +159,7 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
             break;
         case FieldNo: sub->add_option("-n,--field", g.number, "The field number, from 1")->type_name("N")->required(); break;
         case Occurrence: sub->add_option("-n,--occurrence", g.number, "The delimiter's number, from 1")->type_name("N")->required(); break;
-        case Position: sub->add_option("-p,--position", g.position, "The byte position, from 1")->type_name("POS")->required(); break;
+        case Position: sub->add_option("-p,--position", g.position, "The byte position (with -u: the character's), from 1")->type_name("POS")->required(); break;
         case StartField: sub->add_option("-s,--start", g.start, "The first field to test (default 1)")->type_name("START"); break;
         case Mode:
             sub->add_option("-m,--match", g.match, "whole (default), prefix or contains")->type_name("MATCH");
@@ -183,9 +184,8 @@ void add_arguments(CLI::App *sub, const StreamCommand &c, Given &g) {
         }
     }
     g.text_option = sub->add_option("-t,--text", g.text, "Work on TEXT itself, not on lines of files")->type_name("TEXT");
-    sub->add_option("-o,--output", g.output,
-                    "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)")
-        ->type_name("FILE");
+    add_output_option(sub, g.output,
+                      "Write the lines to FILE, replacing it only once the run has succeeded (default: standard output)");
     g.threads_option = sub->add_option("--threads", g.threads, "Split the lines over N threads (default: by the input's size)")->type_name("N");
     sub->add_option("FILE", g.files, "Input files; - or none for standard input")->type_name("");
 }
@@ -307,8 +307,10 @@ StreamJob job_of(const StreamCommand &c, const Given &g) {
 // The number of threads --threads asks for; 0 when it is not given.
 unsigned threads_of(const Given &g) {
     if (g.threads_option->count() == 0) return 0;
-    std::int16_t n = parse_int16(g.threads, "--threads");
-    if (n < 1 || n > 256) usage_error("bad number '" + g.threads + "' for --threads: from 1 to 256");
+    long n = 0;
+    auto [end, error] = std::from_chars(g.threads.data(), g.threads.data() + g.threads.size(), n);
+    if (error != std::errc() || end != g.threads.data() + g.threads.size() || n < 1 || n > 256)
+        usage_error("bad number '" + g.threads + "' for --threads: a whole number from 1 to 256");
     return static_cast<unsigned>(n);
 }
 

@@ -246,6 +246,9 @@ public:
     /// The error for result code `code` met by the record at byte `offset` of a stream of
     /// records; what() is "record at offset N: " and the code's meaning.
     RecordError(int code, std::size_t offset);
+    /// The error for result code `code` with what() the code's meaning, ": " and `reason`,
+    /// which says what caused it (a limit that was passed, where a template stopped).
+    RecordError(int code, const std::string &reason);
     /// The result code (a ::TallowResult other than ::TALLOW_OK).
     int code() const noexcept { return code_; }
     /// The offset in its stream of the record that failed (of its length word); none for
@@ -331,7 +334,7 @@ struct TALLOW_API TemplateLayout {
 /// counts it), a negative number is never reached, and a "$*n" type text shows n as
 /// written (0 to 65535) where SS_ITEMTYPE shows it read as a signed 16-bit number. An item
 /// or piece number of 0 is reached after the template's first character, as for the
-/// exports.
+/// exports; a piece number below 1 names no piece.
 class TALLOW_API Template {
 public:
     /// Reads `bytes` as a template; std::length_error over 65535 bytes.
@@ -345,10 +348,21 @@ public:
     int pieces() const noexcept;
     /// The item's type text ("%", "$*12", ...); empty when the template has no such item.
     std::string item_type(int item_no) const;
-    /// The number of the piece's first item; 0 when the template has no such piece.
+    /// The number of the piece's first item; 0 when the template has no such piece (a
+    /// number below 1 included).
     int piece_item_no(int piece_no) const noexcept;
-    /// The number of items in the piece; 0 when the template has no such piece.
+    /// The number of items in the piece; 0 when the template has no such piece (a number
+    /// below 1 included).
     int piece_size(int piece_no) const noexcept;
+    /// True when the whole template was read: false when reading stopped early at a bad
+    /// character or a pending number (layout().stop and stop_offset say where and why).
+    /// The queries still answer for the entries before the stop, as the exports do.
+    bool valid() const noexcept { return layout_.stop == TemplateStop::End; }
+    /// Where and why reading stopped early, for messages: "the template stops at byte 1:
+    /// 'Q' is no part of a template" (a byte outside printable ASCII shown as \xHH), or
+    /// "...: a space or comma after a repeat or array number, before its type code"; empty
+    /// for a valid template.
+    std::string stop_reason() const;
     /// The layout query: every item, its piece and its host-record field.
     const TemplateLayout &layout() const noexcept { return layout_; }
 
@@ -392,9 +406,15 @@ TALLOW_API void unpack(const Template &tmpl, std::string_view record, std::vecto
 /// Item `item_no` of `record`, as SS_FETCHITEM fetches it, in the item's own type.
 /// std::out_of_range when the walk does not reach the item (a number below 1 or past the
 /// items, the record or the template ending first, a bad character in the template);
-/// RecordError(TALLOW_RECORD_SHORT) when the record is empty, 32768 bytes or longer, or
-/// does not hold the items up to the one asked for.
+/// RecordError(TALLOW_RECORD_SHORT) when the record is empty, 32768 bytes or longer (its
+/// what() then names the 32767-byte limit of the item functions), or does not hold the
+/// items up to the one asked for.
 TALLOW_API Value get_item(const Template &tmpl, std::string_view record, int item_no);
+/// The items that `record` holds, in order, each as get_item gives it: the list ends
+/// where the record ends, at the end of the template or at a fault in it. Unlike get_item
+/// it reads a record string of any length (up to 65535 bytes), as a listing of a record's
+/// items may. RecordError(TALLOW_RECORD_SHORT) when an item runs past the record's end.
+TALLOW_API std::vector<Value> list_items(const Template &tmpl, std::string_view record);
 /// Stores `value` as item `item_no` of `record`, as SS_STOREITEM does: an empty record is
 /// first made the template's empty record (RecordError(TALLOW_BAD_TEMPLATE) when the
 /// template sizes to nothing, RecordError(TALLOW_NO_MEMORY) when that record would be 32768

@@ -131,12 +131,19 @@ PyObject *unpack_method(PyObject *self, PyObject *const *args, Py_ssize_t nargs,
     }
 }
 
+// A faulty template (reading stopped early) as the error of an item it does not reach:
+// RecordError with the record functions' -1, saying where and why reading stopped.
+void refuse_faulty(const PyTemplate &t, int item_no) {
+    if (!t.tmpl->valid() && item_no > t.tmpl->items()) throw tallow::RecordError(TALLOW_BAD_TEMPLATE, t.tmpl->stop_reason());
+}
+
 py::object get(const PyTemplate &t, py::handle record, py::handle n) {
     TextArg bytes = binary_arg(record, "get", "record");
     int item_no = read_int(n, "get", "n");
     try {
         return from_value(tallow::get_item(*t.tmpl, bytes.view(), item_no), t.kind, t.codec, "get", item_no);
     } catch (const std::out_of_range &) {
+        refuse_faulty(t, item_no);
         throw py::index_error("get(): the record holds no item " + std::to_string(item_no));
     }
 }
@@ -148,7 +155,13 @@ py::bytes set(const PyTemplate &t, py::handle record, py::handle n, py::handle v
     if (item_no < 1 || item_no > t.tmpl->layout().items) {
         // no such item, so no type to read the value by: the C++ interface answers for
         // the template and the record as they are (an unusable template, or no item)
-        tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        try {
+            tallow::set_item(*t.tmpl, changed, item_no, tallow::Value{std::int16_t{0}});
+        } catch (const std::out_of_range &) {
+            refuse_faulty(t, item_no);
+            throw;
+        }
+        refuse_faulty(t, item_no);
         throw py::index_error("set(): the template has no item " + std::to_string(item_no));
     }
     tallow::Value converted = to_value(value, type_of(t.tmpl->layout().item(item_no)), "set", item_no, t.codec);
@@ -266,6 +279,13 @@ b'\x07\x00caf\xe9 \x805'
                                "The number of items (a true count, not wrapped to 16 bits).")
         .def_property_readonly("pieces", [](const PyTemplate &t) { return t.tmpl->pieces(); },
                                "The number of pieces (a true count).")
+        .def_property_readonly("valid", [](const PyTemplate &t) { return t.tmpl->valid(); },
+                               R"(True when the whole template was read; False when reading stopped early
+at a bad character or a pending number (layout.stop and layout.stop_offset say
+where and why). The queries still answer for the items before the stop.
+
+>>> tallow11.Template("%$").valid, tallow11.Template("R%Z").valid
+(True, False))")
         .def(
             "item_type",
             [](const PyTemplate &t, py::handle n) { return t.tmpl->item_type(read_int(n, "item_type", "n")); },
@@ -283,7 +303,9 @@ template has no such item.
 ItemLayout(number=2, piece=2, type='$', fixed=True, width=5, offset=2, size=5, slot_string=0))")
         .def("get", &get, py::arg("record"), py::arg("n"), R"(get(record, n) -> value
 
-Item n of the record string. IndexError when the record ends before it.
+Item n of the record string. IndexError when the record ends before it;
+RecordError (code -1) for an item after a fault in the template, and (code 502,
+naming the limit) for a record string over the 32767 bytes the item functions read.
 
 >>> tallow11.Template("%$").get(b"\x07\x00\x02\x00hi", 2)
 'hi')")
@@ -299,8 +321,9 @@ b'\x00\x00\x05\x00\x00\x00')")
 The values of each record of a stream: records one after another, each preceded
 by its length as a 16-bit little-endian word (the layout pack_stream makes).
 Records are delivered until the first that is damaged or cut short, which
-raises a ValueError (RecordError for a record that does not unpack) naming the
-record's offset in the stream.
+raises a RecordError whose offset is the record's in the stream: its code for a
+record that does not unpack, 502 for a stream that ends inside a length word or
+a record.
 
 >>> t = tallow11.Template("%")
 >>> list(t.iter_unpack(tallow11.pack_stream([t.pack(1), t.pack(2)])))

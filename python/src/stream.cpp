@@ -13,8 +13,9 @@ namespace tallow::python {
 namespace {
 
 // Reads the records of one stream in order. Each step unpacks one record; a stream that
-// ends inside a length word or a record, or a record that does not unpack, stops the
-// iteration with an error naming the record's offset, after every earlier record.
+// ends inside a length word or a record (TALLOW_RECORD_SHORT), or a record that does not
+// unpack (its code), stops the iteration with a RecordError whose offset is the record's,
+// after every earlier record.
 class RecordStream {
 public:
     RecordStream(PyTemplate tmpl, TextArg data) : tmpl_(std::move(tmpl)), data_(std::move(data)) {}
@@ -26,14 +27,15 @@ public:
         std::size_t left = bytes.size() - at;
         if (left < 2) {
             offset_ = bytes.size();
-            throw py::value_error("record stream damaged at offset " + std::to_string(at) +
-                                  ": 1 byte where a record's 2-byte length word belongs");
+            raise_record_error(TALLOW_RECORD_SHORT, "record stream damaged at offset " + std::to_string(at) +
+                                                        ": 1 byte where a record's 2-byte length word belongs", at);
         }
         std::size_t length = static_cast<unsigned char>(bytes[at]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
         if (length > left - 2) {
             offset_ = bytes.size();
-            throw py::value_error("record stream damaged at offset " + std::to_string(at) + ": the record's length word says " +
-                                  std::to_string(length) + " bytes, " + std::to_string(left - 2) + " follow");
+            raise_record_error(TALLOW_RECORD_SHORT, "record stream damaged at offset " + std::to_string(at) +
+                                                        ": the record's length word says " + std::to_string(length) +
+                                                        " bytes, " + std::to_string(left - 2) + " follow", at);
         }
         offset_ = at + 2 + length;
         try {

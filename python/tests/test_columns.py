@@ -34,10 +34,7 @@ def compare(t, data, **options):
     if error is not None:
         with pytest.raises(tallow11.RecordError) as got:
             t.unpack_columns(data, **options)
-        if isinstance(error, tallow11.RecordError):
-            assert (got.value.code, got.value.offset) == (error.code, error.offset)
-        else:  # the stream is damaged
-            assert got.value.code == 502 and f"at offset {got.value.offset}:" in str(error)
+        assert (got.value.code, got.value.offset) == (error.code, error.offset)
         return None
     columns = t.unpack_columns(data, **options)
     width = len(rows[0]) if rows else len(columns)

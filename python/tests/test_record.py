@@ -144,6 +144,35 @@ def test_layout_of_a_template_that_stops_early():
     assert tallow11.Template("R2 %").layout.stop == "pending number"
 
 
+@pytest.mark.parametrize("text, valid", [
+    ("%&", True), ("", True), ("%R5", True), ("Q", False), ("R%Z", False), ("%&Q#", False), ("R2 %", False),
+])
+def test_valid_says_whether_the_whole_template_was_read(text, valid):
+    t = tallow11.Template(text)
+    assert t.valid is valid
+    assert t.valid == (t.layout.stop == "end")
+
+
+def test_an_item_after_a_fault_in_the_template_is_a_record_error():
+    t = tallow11.Template("%Q%")
+    assert t.get(b"\x01\x00\x02\x00", 1) == 1  # the items before the fault answer
+    for call in (lambda: t.get(b"\x01\x00\x02\x00", 2), lambda: t.set(b"\x01\x00", 2, 5),
+                 lambda: tallow11.Template("Q").set(b"", 1, 5)):
+        with pytest.raises(tallow11.RecordError, match="stops at byte [01]: 'Q' is no part of a template") as raised:
+            call()
+        assert raised.value.code == -1
+
+
+def test_records_over_the_item_limit_name_it():
+    big = b"\x00" * 40004
+    for call in (lambda: tallow11.Template("$").get(big, 1), lambda: tallow11.Template("$").set(big, 1, "x")):
+        with pytest.raises(tallow11.RecordError, match="40004 bytes; items are fetched and stored only in record "
+                                                        "strings of at most 32767") as raised:
+            call()
+        assert raised.value.code == 502
+
+
+
 def test_a_record_of_every_type():
     t = tallow11.Template("%&!#@$$*4")
     values = (-7, 70000, 1.5, -2.25, Decimal("-12.3456"), "héllo", "ab")

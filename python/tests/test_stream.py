@@ -25,8 +25,8 @@ GOOD_STREAM = tallow11.pack_stream(GOOD)
 
 
 @pytest.mark.parametrize("tail, error, message", [
-    (b"\x05", ValueError, "offset 15: 1 byte where a record's 2-byte length word"),
-    (b"\x09\x00\x03\x00", ValueError, "offset 15: the record's length word says 9 bytes, 2 follow"),
+    (b"\x05", tallow11.RecordError, "offset 15: 1 byte where a record's 2-byte length word"),
+    (b"\x09\x00\x03\x00", tallow11.RecordError, "offset 15: the record's length word says 9 bytes, 2 follow"),
     (b"\x03\x00\x03\x00\x05", tallow11.RecordError, "record at offset 15: string length word missing"),
     (b"\x06\x00\x03\x00\x05\x00ab", tallow11.RecordError, "record at offset 15: string runs past the record"),
 ])
@@ -36,8 +36,9 @@ def test_a_damaged_last_record_is_named_by_its_offset_after_the_others(tail, err
     assert next(records) == (2, "bb")
     with pytest.raises(error, match=message) as raised:
         next(records)
-    if error is tallow11.RecordError:
-        assert raised.value.offset == 15
+    assert raised.value.offset == 15  # one error type for "the stream is damaged at byte N"
+    if "length word" in message and "record at" not in message:
+        assert raised.value.code == 502  # a broken framing: too short or damaged, as unpack_columns says
     with pytest.raises(StopIteration):
         next(records)  # the stream ends at the damage
 

@@ -17,8 +17,8 @@ ItemPlace reached(std::uint8_t code, std::size_t at, std::size_t length) noexcep
 
 }  // namespace
 
-ItemPlace find_item(std::string_view tmpl, std::string_view record, long wanted) noexcept {
-    if (record.size() > kMaxItemRecord) return ended(kRecordShort);
+ItemPlace find_item(std::string_view tmpl, std::string_view record, long wanted, std::size_t limit) noexcept {
+    if (record.size() > limit) return ended(kRecordShort);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(record.data());
     const auto total = static_cast<long>(record.size());
     TemplateReader reader(tmpl);

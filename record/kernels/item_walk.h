@@ -30,9 +30,11 @@ struct ItemPlace {
 // checks that record bytes are left; the walk ends quietly (kOk, not found) when none
 // are, when the template ends and at a bad character. It ends with kRecordShort when an
 // item of the entry being walked does not fit the bytes left, when a stored string runs
-// past them, or when the record is longer than kMaxItemRecord (nothing is read then).
+// past them, or when the record is longer than `limit` (nothing is read then): the item
+// functions' kMaxItemRecord, unless a caller that only lists items reads further.
 // Reads nothing outside `record`.
-ItemPlace find_item(std::string_view tmpl, std::string_view record, long wanted) noexcept;
+ItemPlace find_item(std::string_view tmpl, std::string_view record, long wanted,
+                    std::size_t limit = kMaxItemRecord) noexcept;
 
 // How a string store changes the record.
 enum class StringStore : std::uint8_t {

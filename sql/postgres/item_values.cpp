@@ -161,11 +161,16 @@ void append_json_string(std::string &json, std::string_view s) {
 
 }  // namespace
 
+void refuse_faulty(const Template &tmpl, int item_no) {
+    if (!tmpl.valid() && item_no > tmpl.items()) throw RecordError(TALLOW_BAD_TEMPLATE, tmpl.stop_reason());
+}
+
 ValueType item_value_type(const Template &tmpl, int item_no) {
     try {
         LayoutItem item = tmpl.layout().item(item_no);
         return ValueType{item.type, item.fixed, item.width};
     } catch (const std::out_of_range &) {
+        refuse_faulty(tmpl, item_no);
         throw SqlError(kInvalidParameter, "the template has no item " + std::to_string(item_no));
     }
 }

@@ -19,7 +19,12 @@ struct ValueType {
     int width;   // n of "$*n"
 };
 
-// The type of item `item_no` of `tmpl`; SqlError (22023) when the template has none.
+// RecordError(TALLOW_BAD_TEMPLATE) saying where and why reading stopped, for an item after
+// a fault in the template (a bad character, a pending number); nothing otherwise.
+void refuse_faulty(const Template &tmpl, int item_no);
+
+// The type of item `item_no` of `tmpl`; SqlError (22023) when the template has none, or
+// RecordError(TALLOW_BAD_TEMPLATE) when it stops early before that item.
 ValueType item_value_type(const Template &tmpl, int item_no);
 // The values a host record of `tmpl` holds, in order: one per number and fixed string,
 // one per string behind each slot.

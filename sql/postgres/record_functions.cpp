@@ -122,6 +122,7 @@ TALLOW_PG_FUNCTION(tallow_ss_fetchitem) {
         try {
             value.emplace(get_item(tmpl, arg_bytes(f, 0), n));
         } catch (const std::out_of_range &) {
+            refuse_faulty(tmpl, n);
             f->isnull = true;
             return Datum{0};
         }
@@ -153,10 +154,20 @@ TALLOW_PG_FUNCTION(tallow_ss_storeitem_bytea) {
 TALLOW_PG_FUNCTION(tallow_ss_unpack) {
     return run(fcinfo, "ss_unpack", [](FunctionCallInfo f) {
         const Template &tmpl = template_arg(f, 1);
+        std::string_view record = arg_bytes(f, 0);
+        std::vector<Value> values = unpack(tmpl, record);
+        // the items the record does not reach are null, not the fresh host record's contents
+        std::size_t reached = values.size();
+        try {
+            reached = list_items(tmpl, record).size();
+        } catch (const tallow::RecordError &) {
+            // unpack read the record whole: every item it gives is reached
+        }
         std::string json = "[";
-        for (const Value &v : unpack(tmpl, arg_bytes(f, 0))) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
             if (json.size() > 1) json += ", ";
-            append_json(json, v, valid_text);
+            if (i < reached) append_json(json, values[i], valid_text);
+            else json += "null";
         }
         json += "]";
         Datum result{0};

@@ -77,22 +77,21 @@ using namespace tallow::pg;
 TALLOW_PG_FUNCTION(tallow_ds_fields) { return fields<false>(fcinfo); }
 TALLOW_PG_FUNCTION(tallow_ds_fields_text) { return fields<true>(fcinfo); }
 
-// The rows end where the record ends; a damaged record is an error.
+// The rows end where the record ends (a record string of any length is listed); a damaged
+// record, or a fault in the template before the record ends, is an error.
 TALLOW_PG_FUNCTION(tallow_ss_items) {
     return run(fcinfo, "ss_items", [](FunctionCallInfo f) {
         const tallow::Template &tmpl = template_arg(f, 1);
         std::string_view record = arg_bytes(f, 0);
         std::vector<ItemRow> rows;
-        for (int n = 1; n <= tmpl.items(); ++n) {
-            tallow::Value value;
-            try {
-                value = tallow::get_item(tmpl, record, n);
-            } catch (const std::out_of_range &) {
-                break;  // the record ends before this item
-            }
+        // listed in one walk, through a record string of any length
+        std::vector<tallow::Value> items = tallow::list_items(tmpl, record);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            int n = static_cast<int>(k + 1);
             NumberText buffer;
-            rows.push_back({n, tmpl.item_type(n), std::string(item_text(value, n, buffer))});
+            rows.push_back({n, tmpl.item_type(n), std::string(item_text(items[k], n, buffer))});
         }
+        if (static_cast<int>(items.size()) >= tmpl.items()) refuse_faulty(tmpl, tmpl.items() + 1);
         pg_guard([&] {
             InitMaterializedSRF(f, 0);
             auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(f->resultinfo);

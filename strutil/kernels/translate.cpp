@@ -105,7 +105,8 @@ void translate_bytes(std::string_view s, const ByteMap &map, char *out) noexcept
     const auto *src = reinterpret_cast<const std::uint8_t *>(s.data());
     std::uint16_t rows = changed_rows(map);
     if (rows == 0) {
-        if (out != s.data()) std::memmove(out, s.data(), s.size());
+        // An empty string may come with no bytes and no room: memmove must not see null.
+        if (!s.empty() && out != s.data()) std::memmove(out, s.data(), s.size());
         return;
     }
     std::size_t done = 0;

@@ -111,8 +111,12 @@ def test_template_queries_match_their_exports(db, exports):
     for name in ("itemcount", "piececount"):
         check(db, exports, f"ss_{name}($1)", f"SS_{name.upper()}", [(t,) for t in TEMPLATES], ["bytea"], text=True)
     rows = [(t, n) for t in TEMPLATES for n in range(-1, 9)]
+    pieces = [(t, n) for t, n in rows if n >= 1]
+    below_one = [(t, n) for t in TEMPLATES for n in (0, -1, -109, -32768)]
     for name in ("pieceitemno", "piecesize"):
-        check(db, exports, f"ss_{name}($1, $2)", f"SS_{name.upper()}", rows, ["bytea", "int4"], text=True)
+        check(db, exports, f"ss_{name}($1, $2)", f"SS_{name.upper()}", pieces, ["bytea", "int4"], text=True)
+        # a piece number below 1 names no piece: 0, where the exports give arithmetic
+        assert column(db, f"ss_{name}($1, $2)", below_one, ["bytea", "int4"]) == [0] * len(below_one)
     got = column(db, "ss_itemtype($1, $2)", rows, ["bytea", "int4"])
     assert got == [exports.call("SS_ITEMTYPE", t, n).decode() for t, n in rows]
 

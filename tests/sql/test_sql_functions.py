@@ -71,9 +71,12 @@ def test_template_queries_match_their_exports(db, exports):
         assert one(db, "select ss_itemcount(?)", t) == exports.call("SS_ITEMCOUNT", t)
         assert one(db, "select ss_piececount(?)", t) == exports.call("SS_PIECECOUNT", t)
         for n in range(-1, 9):
-            assert one(db, "select ss_pieceitemno(?,?)", t, n) == exports.call("SS_PIECEITEMNO", t, n)
-            assert one(db, "select ss_piecesize(?,?)", t, n) == exports.call("SS_PIECESIZE", t, n)
+            # a piece number below 1 names no piece: 0, where the exports give arithmetic
+            assert one(db, "select ss_pieceitemno(?,?)", t, n) == (exports.call("SS_PIECEITEMNO", t, n) if n >= 1 else 0)
+            assert one(db, "select ss_piecesize(?,?)", t, n) == (exports.call("SS_PIECESIZE", t, n) if n >= 1 else 0)
             assert one(db, "select ss_itemtype(?,?)", t, n) == text(exports.call("SS_ITEMTYPE", t, n))
+    assert one(db, "select ss_pieceitemno(x'413330302500', -109)") == 0
+    assert one(db, "select ss_piecesize(x'413330302500', -109)") == 0
 
 
 def test_item_functions_match_their_exports(db, exports):
@@ -142,6 +145,20 @@ def test_null_in_gives_null_out(db, sql):
     ("select ss_storeitem(x'', '%', 2, 1)", "ss_storeitem: the template has no item 2"),
     ("select ss_storeitem(x'0100', '%%', 2, 1)", "ss_storeitem: item 2 lies beyond the end of the record"),
     ("select ss_storeitem(x'', 'R2', 1, 1)", "ss_storeitem: the template has no item 1"),
+    # a faulty template is reported as faulty: -1's meaning, and where and why reading stopped
+    ("select ss_storeitem(x'', 'Q', 1, 5)", "ss_storeitem: unusable template or host record: the template stops "
+     "at byte 0: 'Q' is no part of a template (result code -1)"),
+    ("select ss_storeitem(x'0100', '%R2 %', 2, 5)", "ss_storeitem: unusable template or host record: the template "
+     "stops at byte 3: a space or comma after a repeat or array number, before its type code (result code -1)"),
+    ("select ss_fetchitem(x'01000200', '%Q%', 2)", "ss_fetchitem: unusable template or host record: the template "
+     "stops at byte 1: 'Q' is no part of a template (result code -1)"),
+    ("select ss_fetchitem(x'0100', char(37, 1), 2)", "ss_fetchitem: unusable template or host record: the template "
+     "stops at byte 1: '\\x01' is no part of a template (result code -1)"),
+    # a record longer than the item functions read names their limit
+    ("select ss_fetchitem(zeroblob(40004), '$', 1)", "ss_fetchitem: record string too short or damaged: a record "
+     "string of 40004 bytes; items are fetched and stored only in record strings of at most 32767 (result code 502)"),
+    ("select ss_storeitem(zeroblob(40004), '$', 1, 'x')", "ss_storeitem: record string too short or damaged: a record "
+     "string of 40004 bytes; items are fetched and stored only in record strings of at most 32767 (result code 502)"),
     ("select ss_pack('%$', '[1]')", "ss_pack: the template takes 2 values, not 1"),
     ("select ss_pack('%', '[\"x\"]')", "ss_pack: value 1: an item of type % takes a 16-bit integer, not JSON string"),
     ("select ss_pack('%', 'not json')", "ss_pack: the values must be a JSON array"),
@@ -153,6 +170,48 @@ def test_errors_name_the_function_and_the_reason(db, sql, reason):
     with pytest.raises(sqlite3.OperationalError) as e:
         one(db, sql)
     assert str(e.value) == reason
+
+
+def test_text_results_that_are_not_utf8_are_blobs(db):
+    # a byte delimiter cuts a character in two; reversing bytes makes bytes of no character
+    for sql, value in [("select ds_getfield('é', x'a9', 1)", b"\xc3"),
+                       ("select us_reverse('é')", b"\xa9\xc3")]:
+        got = one(db, sql)  # fetching TEXT that is not UTF-8 would raise here
+        assert got == value or isinstance(got, str), sql  # bytes as a BLOB, or a character form's TEXT
+    row = db.execute("select field, typeof(field) from ds_fields('aéb', x'a9')").fetchall()
+    assert row == [(b"a\xc3", "blob"), ("b", "text")]
+    assert one(db, "select typeof(ds_getfield('café,x', ',', 1))") == "text"
+
+
+def test_items_the_record_does_not_hold_are_null(db):
+    assert json.loads(one(db, "select ss_unpack(x'ffff', '%$')")) == [-1, None]
+    assert json.loads(one(db, "select ss_unpack(x'0700', '%%$*3')")) == [7, None, None]
+    rec = one(db, "select ss_pack('#!', json_array('NaN', 'NaN'))")
+    assert db.execute("select ss_fetchitem(?1, '#!', 1), ss_fetchitem(?1, '#!', 2)", (rec,)).fetchone() == ("NaN", "NaN")
+    assert json.loads(one(db, "select ss_unpack(?, '#!')", rec)) == ["NaN", "NaN"]
+    assert one(db, "select ss_fetchitem(ss_pack('#', '[\"Infinity\"]'), '#', 1)") == float("inf")
+
+
+def test_table_functions_show_their_arguments(db):
+    assert db.execute("select n, source, delimiter from ds_fields('a,b', ',')").fetchall() == [(1, "a,b", ","), (2, "a,b", ",")]
+    rec = one(db, "select ss_pack('%$', json_array(7, 'x'))")
+    assert db.execute("select item, record, template from ss_items(?, '%$')", (rec,)).fetchall() == [(1, rec, "%$"), (2, rec, "%$")]
+
+
+def test_items_table_lists_what_it_can(db):
+    # a valid record longer than the item functions read is listed whole
+    big = one(db, "select ss_pack('%$$', json_array(1, printf('%.*c', 20000, 'a'), printf('%.*c', 20000, 'b')))")
+    assert len(big) == 40006
+    rows = db.execute("select item, length(value) from ss_items(?, '%$$')", (big,)).fetchall()
+    assert rows == [(1, 1), (2, 20000), (3, 20000)]
+    # the items before a fault in the template are listed; the fault is then an error
+    rows = []
+    with pytest.raises(sqlite3.OperationalError, match="ss_items: unusable template .* stops at byte 2: 'Q'"):
+        for row in db.execute("select item, value from ss_items(x'01000200', '%%Q')"):
+            rows.append(row)
+    assert rows == [(1, 1), (2, 2)][:len(rows)] and rows  # the rows before it (as many as the client took)
+    # a record that ends before the fault just ends
+    assert db.execute("select item, value from ss_items(x'0100', '%%Q')").fetchall() == [(1, 1)]
 
 
 def test_item_values_take_their_sql_types(db):

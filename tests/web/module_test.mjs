@@ -157,7 +157,9 @@ test('template queries and layout are those of template info and template layout
   for (const tmpl of [...TEMPLATES, 'R2 %', 'X12%', '%R5', 'Q%', 'r3a2%', '$*', 'A0$', '', 'R0%%', '%5']) {
     const view = call('describeTemplate', bytes(tmpl), 100000);
     const queries = call('templateQueries', bytes(tmpl), 100000);
-    const info = run(['template', 'info', '--', tmpl]).out.toString();
+    const ran = run(['template', 'info', '--', tmpl], { allow: true });
+    assert.ok(ran.status === 0 || ran.status === 1, ran.err);  // 1: a template that stops early, warned
+    const info = ran.out.toString();
     assert.match(info, new RegExp(`items +${queries.items}\\n`), tmpl);
     assert.match(info, new RegExp(`pieces +${queries.pieces}\\n`), tmpl);
     assert.equal(view.items, queries.items);
@@ -170,7 +172,7 @@ test('template queries and layout are those of template info and template layout
       assert.equal(queries.pieceSize[piece - 1], Number(size));
     }
     // the host record's rows: offset, size, type, items (a slot's strings as m-n), piece
-    const layout = run(['template', 'layout', '--', tmpl]).out.toString();
+    const layout = run(['template', 'layout', '--', tmpl], { allow: true }).out.toString();
     const host = layout.split('\nhost record: ')[1].split('\n\n')[0];
     const fields = [...host.matchAll(/^ +(\d+) +(\d+) +(\S+) +(\d+)(?:-(\d+))? +(\d+)/gm)];
     const items = fields.flatMap(([, offset, size, type, first, last, piece]) => {
@@ -203,7 +205,7 @@ test('records are packed to the bytes record pack makes', () => {
     const r = run(['record', 'pack', '-t', tmpl, '--jsonl'], { input: line + '\n', allow: true });
     assert.equal(r.status, 2);
     assert.throws(() => call('packJson', bytes(tmpl), line), (e) => {
-      assert.equal(`line 1: ${e.message}`, r.err.replace(/^tallow: /, '').trim());
+      assert.equal(`standard input line 1: ${e.message}`, r.err.replace(/^tallow: /, '').trim());
       return true;
     });
   }

@@ -106,7 +106,9 @@ class Page(unittest.TestCase):
     def test_layout_is_template_layouts(self):
         for tmpl in ["%&!#@$*10$", "%$*3A2$", "R3A2%&", "A3$,#", "X12%", "R2 %", "%Q$", "r2a2$*4"]:
             self.type_into("template", tmpl)
-            expected = tallow("template", "layout", "--", tmpl).stdout.decode()
+            run = tallow("template", "layout", "--", tmpl, check=False)
+            assert run.returncode in (0, 1), run.stderr  # 1: a template that stops early, with a warning
+            expected = run.stdout.decode()
             host = expected.split("\nhost record: ")[1].split("\n\n")[0]
             items = []
             for offset, size, type_, first, last, piece in re.findall(
