@@ -136,7 +136,7 @@ def read_records(paths, template, names=None, blocksize="64MiB", **options):
         cuts = [0, stat.st_size] if ranges == 1 else cut(path, size, ranges,
                                                          dask_key_name=_key("cuts", path, stat, size))
         parts += [read(path, cuts, k, t, names, options,
-                       dask_key_name=_key("read", path, stat, size, k, repr(t), names, options))
+                       dask_key_name=_key("read", path, stat, size, k, repr(t), t.encoding, t.errors, names, options))
                   for k in range(ranges)]
     return dd.from_delayed(parts, meta=meta, verify_meta=False)
 
