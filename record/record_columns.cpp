@@ -384,6 +384,11 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
         std::size_t skip = 0, first = 0;
         if (length >= lead_bytes) {
             copy_flat(flat_targets, record, records);
+            if (lead == plan.step_count) {  // a record of numbers alone, whole
+                ++records;
+                at += 2 + length;
+                continue;
+            }
             skip = lead_bytes;
             first = lead;
         }
