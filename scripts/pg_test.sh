@@ -49,7 +49,11 @@ fi
 echo "check regression files ($tests): passed"
 
 pg_run env TALLOW_PG_HOST="$pg_socket" TALLOW_SHARED_LIBRARY="$pg_build/libtallow11.so" PYTHONDONTWRITEBYTECODE=1 \
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/postgres
+  /usr/bin/python3 -m pytest -q -rfE -p no:cacheprovider tests/postgres || {
+  echo "== the end of the server's log" >&2
+  tail -n 40 "$pg_socket/server.log" >&2
+  exit 1
+}
 
 pg_server_stop
 echo "postgres: every check passed"

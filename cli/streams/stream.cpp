@@ -284,34 +284,6 @@ void engine_one_thread(LineOp &op, const InputFile &in, Output &out, StreamRepor
     }
 }
 
-// One mapped file on the calling thread, in windows of `block` bytes.
-void engine_one_thread_mapped(LineOp &op, const FileMap &map, const std::string &name, Output &out,
-                              StreamReport &report, std::size_t block) {
-    const char *p = map.data();
-    const std::size_t size = map.size();
-    OutBytes results;
-    std::uint64_t before = 0;
-    for (std::size_t pos = 0; pos < size;) {
-        std::size_t end = std::min(size, pos + block);
-        Answered a;
-        std::size_t used = answer(p + pos, end - pos, end == size, op, results, a);
-        if (used == 0 && !a.long_line && end < size) {  // a line longer than the window
-            end = std::min(size, pos + kMaxLine + 1);
-            used = answer(p + pos, end - pos, end == size, op, results, a);
-            if (used == 0 && !a.long_line) a.long_line = true;  // no '\n' within the longest line's reach
-        }
-        report_block(a, before, name, report);
-        before += a.lines;
-        if (results.size() >= kFlushAt || a.long_line) {
-            out.write(results.view());
-            results.clear();
-        }
-        if (a.long_line) long_line(name, before + 1, out);
-        pos += used;
-    }
-    out.write(results.view());
-}
-
 // One part of an input in the pool below: its bytes and what answering them gave. A
 // slot is reused part after part, so that its buffers are made once per run.
 struct Slot {
@@ -582,15 +554,17 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
     for (const StreamInput &input : inputs) {
         InputFile in(input, report);
         if (!in.open()) continue;
-        std::unique_ptr<FileMap> map;
-        if (in.regular() && sizes.map) {
-            map = std::make_unique<FileMap>(in.fd(), in.start(), in.size(), in.name());
-            if (!map->ok()) map.reset();
-        }
         if (!op) op = make_op();
         // one thread answers runs of lines at memory speed: more only when asked for
         unsigned n = threads != 0 ? threads : op->takes_runs() ? 1 : default_threads(in.size());
         if (n > 1) {
+            // threads read a regular file in place; one thread reads it in blocks, which
+            // costs less than mapping it (and unmapping it) page by page
+            std::unique_ptr<FileMap> map;
+            if (in.regular() && sizes.map) {
+                map = std::make_unique<FileMap>(in.fd(), in.start(), in.size(), in.name());
+                if (!map->ok()) map.reset();
+            }
             // a large file in larger parts: each part handed over costs the writer a wake-up,
             // which a busy machine makes slow
             std::size_t chunk = sizes.chunk;
@@ -603,8 +577,7 @@ void run_engine(const OpFactory &make_op, const std::vector<StreamInput> &inputs
         // a pipe is read in blocks as large as it holds, so that no write of its writer is split
         std::size_t block = std::max<std::size_t>(sizes.block, 1);
         if (!in.regular() && block == EngineSizes{}.block) block = kPipeSize;
-        if (map) engine_one_thread_mapped(*op, *map, in.name(), out, report, block);
-        else engine_one_thread(*op, in, out, report, block);
+        engine_one_thread(*op, in, out, report, block);
         in.read_through();
     }
 }

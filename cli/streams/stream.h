@@ -55,7 +55,7 @@ struct EngineSizes {
     std::size_t block = std::size_t{128} << 10;  // read on one thread: fits in L2 with its output
     std::size_t chunk = std::size_t{1} << 20;    // a thread's share: whole lines of about this many bytes
                                                  // (at least one line's worth, 65536)
-    bool map = true;                             // regular files read in place (mapped), not copied
+    bool map = true;                             // regular files read in place (mapped) by threads, not copied
 };
 
 // The stream engine: each input read by blocks, lines handed to the operation as views

@@ -73,8 +73,8 @@ Value real_value(double d, const ValueType &type) {
 }
 
 // A whole number written in decimal (a sign, digits, and only zeros after a point), as
-// for an integer item; false for any other text. A magnitude past 64 bits is clamped,
-// to be refused as out of range.
+// for an integer item; false for any other text. A number past 32 bits is refused as out
+// of range for any integer item, by its text.
 bool parse_integer(std::string_view text, std::int64_t &out) {
     std::string_view s = trimmed(text);
     bool negative = !s.empty() && s[0] == '-';
@@ -91,7 +91,8 @@ bool parse_integer(std::string_view text, std::int64_t &out) {
         if (c < '0' || c > '9') return false;
         if (magnitude < (std::uint64_t{1} << 62)) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (magnitude >= (std::uint64_t{1} << 62)) magnitude = std::uint64_t{1} << 62;
+    if (magnitude > INT32_MAX + std::uint64_t{1})
+        throw SqlError(kOutOfRange, std::string(trimmed(text)) + " is out of range for an integer item");
     out = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }

@@ -262,7 +262,8 @@ def test_a_parallel_scan_of_a_million_rows_equals_a_serial_one(db):
     assert serial[0] == 1000000
     for setting in PARALLEL:
         cur.execute("set " + setting)
-    assert workers_launched(cur, AGGREGATE) >= 2
+    launched = workers_launched(cur, AGGREGATE)
+    assert launched >= 2, f"the forced parallel plan launched {launched} workers"
     cur.execute(AGGREGATE)
     assert cur.fetchone() == serial
     # Rows handed through the workers: the same set as the serial scan.

@@ -38,6 +38,8 @@ SELECT q AS query, pg_temp.failure(q) AS error FROM (VALUES
   ($$select ss_pack('%', '[1.5]')$$),
   ($$select ss_pack('%', '[true]')$$),
   ($$select ss_pack('%', '[70000]')$$),
+  ($$select ss_pack('&', '[123456789012345678901234567890]')$$),
+  ($$select ss_storeitem(''::bytea, '&', 1, '-99999999999')$$),
   ($$select ss_pack('$', '[{"hex": "abc"}]')$$),
   ($$select ss_pack('$', '[{"hex": "zz"}]')$$),
   ($$select ss_pack('$', '[[1]]')$$),
