@@ -324,9 +324,10 @@ void queries(HostString tmpl_h, const std::string &tmpl, int16_t number) {
     require(static_cast<std::int16_t>(t.items()) == static_cast<std::int16_t>(items));
     if (t.items() < 32768 && t.pieces() < 32768) {
         require(t.items() == SS_ITEMCOUNT(tmpl_h) && t.pieces() == SS_PIECECOUNT(tmpl_h));
-        // the first item and the size of a piece are true numbers; the export's wrap
-        require(static_cast<std::int16_t>(t.piece_item_no(number)) == first_item);
-        require(static_cast<std::int16_t>(t.piece_size(number)) == piece_size);
+        // the first item and the size of a piece are true numbers; the export's wrap. A
+        // piece number below 1 names no piece: 0, where the export gives arithmetic.
+        require(static_cast<std::int16_t>(t.piece_item_no(number)) == (number >= 1 ? first_item : 0));
+        require(static_cast<std::int16_t>(t.piece_size(number)) == (number >= 1 ? piece_size : 0));
         std::string cpp_type = t.item_type(number), export_type = tallow::fuzz::take(SS_ITEMTYPE(tmpl_h, &number));
         if (cpp_type.size() > 2 && cpp_type[1] == '*')  // a width past 32767 reads as signed in the export
             cpp_type = "$*" + std::to_string(static_cast<std::int16_t>(std::stoi(cpp_type.substr(2))));

@@ -141,6 +141,39 @@ TEST_F(CliIo, OutputFileFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(read(path("rec")), "old");
 }
 
+// A file with several names is written through at the end: a failure before its bytes
+// are touched leaves it as it was, one while they are written says so; no temporary stays.
+TEST_F(CliIo, AFileWithOtherNamesIsWrittenThroughOrLeftAsItWas) {
+    struct Case {
+        Call call;
+        unsigned nth;
+        const char *message;
+        bool unchanged;
+    } cases[] = {
+        {Call::Open, 1, "cannot write $ (open): Permission denied; the file is unchanged", true},
+        {Call::Write, 2, "cannot write $ (write): No space left on device; the output may be incomplete", false},
+        {Call::Fsync, 1, "cannot write $ (sync): Input/output error; the output may be incomplete", false},
+    };
+    for (const Case &c : cases) {
+        write(path("rec"), "old bytes");
+        ::unlink(path("other").c_str());
+        ASSERT_EQ(::link(path("rec").c_str(), path("other").c_str()), 0);
+        sys::fail(c.call, c.nth, c.call == Call::Open ? EACCES : c.call == Call::Write ? ENOSPC : EIO);
+        Ran r = run({"record", "pack", "-t", "%", "7", "-o", path("rec")});
+        std::string expected = c.message;
+        expected.replace(expected.find('$'), 1, path("rec"));
+        EXPECT_EQ(r.status, kExitUsage) << expected;
+        EXPECT_EQ(r.message, expected);
+        if (c.unchanged) {
+            EXPECT_EQ(read(path("other")), "old bytes") << expected;
+        }
+        EXPECT_EQ(files(), (std::vector<std::string>{"in", "other", "out", "rec"})) << expected;
+    }
+    Ran ok = run({"record", "pack", "-t", "%", "7", "-o", path("rec")});
+    EXPECT_EQ(ok.status, 0) << ok.message;
+    EXPECT_EQ(read(path("other")), "\x07\0"s);
+}
+
 // Once the new file is renamed into place, the directory is synced; a failure there is
 // reported (the file is written), except where the file system cannot sync a directory.
 TEST_F(CliIo, TheDirectoryIsSyncedAfterTheRename) {

@@ -303,6 +303,10 @@ void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const st
                 report.say(in.name() + ": line " + std::to_string(in.number()) +
                            ": the result is longer than 65535 bytes, more than a host string holds; an empty line "
                            "is written for it");
+            } else if (std::size_t bad = line_op->not_utf8(); bad != std::string_view::npos) {
+                ++report.not_utf8;
+                report.say(in.name() + ": line " + std::to_string(in.number()) + ": not valid UTF-8 at byte offset " +
+                           std::to_string(bad) + "; the line is written unchanged");
             }
             results.put('\n');
             if (results.size() >= kFlushAt) {
