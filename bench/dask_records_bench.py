@@ -9,7 +9,7 @@ frames to this process. The load average of the machine is printed beside the
 figures: on a shared machine, workers that find no idle core do not speed anything up.
 
     PYTHONPATH=build/python python3 bench/dask_records_bench.py [--records 8000000]
-        [--workers 1,2,4,8] [--blocksize 16MiB] [--repeat 3] [--strings]
+        [--workers 1,2,4,8] [--blocksize 8MiB] [--repeat 3] [--strings]
 """
 
 import argparse
@@ -67,7 +67,7 @@ def main():
     parser.add_argument("--records", "--rows", type=int, default=8_000_000)
     parser.add_argument("--files", type=int, default=8)
     parser.add_argument("--workers", default="1,2,4,8")
-    parser.add_argument("--blocksize", default="16MiB")
+    parser.add_argument("--blocksize", default="8MiB")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--strings", action="store_true", help="also count the string lengths in each partition")
     args = parser.parse_args()

@@ -96,6 +96,26 @@ double scaled(std::uint64_t n, int k) {
     return k >= 0 ? static_cast<double>(n) * kExactPowers[k] : static_cast<double>(n) / kExactPowers[-k];
 }
 
+// True when the float lies exactly halfway between n x 10^k and (n + 1) x 10^k, that is
+// when 2 x value = (2n + 1) x 10^k, worked out in whole numbers.
+bool halfway(float value, long long n, int k) {
+    __extension__ typedef unsigned __int128 Whole;
+    int q;
+    const float fraction = std::frexp(value, &q);  // value = m x 2^(q - 24), m below 2^24
+    const auto m = static_cast<Whole>(std::ldexp(fraction, 24));
+    const int shift = q - 24 + 1;                  // 2 x value = m x 2^shift
+    const auto odd = static_cast<Whole>(2 * n + 1);
+    if (k >= 0) {  // m x 2^shift = odd x 10^k
+        const Whole right = odd * static_cast<Whole>(kExactPowers[k]);
+        if (shift >= 0) return shift < 64 && (m << shift) == right;
+        return -shift < 24 && right < (Whole(1) << 24) && m == (right << -shift);
+    }
+    // m x 2^shift x 10^-k = odd
+    const Whole left = m * static_cast<Whole>(kExactPowers[-k]);
+    if (shift >= 0) return shift < 20 && (left << shift) == odd;
+    return -shift < 100 && (left >> -shift) == odd && (left & ((Whole(1) << -shift) - 1)) == 0;
+}
+
 // The shortest decimal of a float, the nearest of them, without printf or strtod (whose
 // long double arithmetic a WebAssembly build emulates, slowly): the decimals around the
 // float are held to the interval of values that round to it, whose ends are doubles. A
@@ -123,10 +143,10 @@ bool shortest_float_fast(float value, Decimal &out) {
         const int k = e - (precision - 1);  // a candidate is n x 10^k with `precision` digits
         if (k < -22 || k > 22) return false;
         const double lowest = kExactPowers[precision - 1], highest = lowest * 10;
-        const auto nearest = std::llround(k >= 0 ? d / kExactPowers[k] : d * kExactPowers[-k]);
-        // the nearest decimal inside the interval, and the distance of the runner-up
+        const auto nearest = static_cast<long long>(std::nearbyint(k >= 0 ? d / kExactPowers[k] : d * kExactPowers[-k]));
+        // the nearest decimal inside the interval, and the runner-up
         bool any = false, found = false;
-        long long best = 0;
+        long long best = 0, runner_up = 0;
         double best_distance = 0, second = std::numeric_limits<double>::infinity();
         for (long long n = nearest - 2; n <= nearest + 2; ++n) {
             if (static_cast<double>(n) < lowest || static_cast<double>(n) >= highest) continue;
@@ -136,17 +156,24 @@ bool shortest_float_fast(float value, Decimal &out) {
             if (!(c > lo && c < hi)) continue;
             const double distance = std::fabs(c - d);
             if (!found || distance < best_distance) {
-                if (found) second = best_distance;
+                if (found) second = best_distance, runner_up = best;
                 best = n;
                 best_distance = distance;
                 found = true;
-            } else {
-                second = std::min(second, distance);
+            } else if (distance < second) {
+                second = distance;
+                runner_up = n;
             }
         }
         if (!any) return false;  // the estimate of the exponent was off
         if (found) {
-            if (second - best_distance <= slack) return false;  // two about as near
+            if (second - best_distance <= slack) {  // two about as near
+                // exactly halfway between them (172562.625 at 8 digits): the even one,
+                // as correct rounding gives; anything else needs exact arithmetic
+                const long long low = std::min(best, runner_up);
+                if (std::max(best, runner_up) != low + 1 || !halfway(value, low, k)) return false;
+                best = low % 2 == 0 ? low : low + 1;
+            }
             out.digits = std::to_string(best);
             out.exponent = e;
             return true;
@@ -287,7 +314,7 @@ double shortest_as_double(float value) {
         if (d.exponent >= digits - 1 && fixed_text(d, std::fabs(value)).size() <= scientific_text(d).size()) return value;
         const int k = d.exponent - (digits - 1);
         if (k >= -22 && k <= 22) {  // at most 9 digits: n x 10^k rounded once, as strtod rounds it
-            double x = scaled(std::stoull(d.digits), k);
+            double x = scaled(static_cast<std::uint64_t>(std::strtoull(d.digits.c_str(), nullptr, 10)), k);
             return std::signbit(value) ? -x : x;
         }
     }

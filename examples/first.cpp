@@ -1,5 +1,4 @@
 #include <iostream>
-#include <string>
 #include <tallow11/tallow11.hpp>
 
 int main() {

@@ -177,32 +177,36 @@ void finish_columns(std::vector<RecordColumn> &columns, std::size_t records) {
     }
 }
 
-// A plan of numbers alone, every run inside the host block: a record of exactly
-// least_record_size bytes reaches every item, and each value lies at a fixed offset.
-bool numbers_only(const ColumnPlan &plan) noexcept {
-    for (std::size_t i = 0; i < plan.step_count; ++i)
-        if (plan.steps[i].kind != ColumnStep::Numbers || plan.steps[i].fit == 0) return false;
-    return true;
+// The leading steps of a plan that are numbers inside the host block: a record of at
+// least their bytes reaches every one of them, and each of their values lies at a fixed
+// offset.
+std::size_t leading_numbers(const ColumnPlan &plan) noexcept {
+    std::size_t i = 0;
+    while (i < plan.step_count && plan.steps[i].kind == ColumnStep::Numbers && plan.steps[i].fit != 0) ++i;
+    return i;
 }
 
-// Where each value of a whole record of numbers lies, and where it goes.
+// Where each value of the leading numbers lies in a record, and where it goes.
 struct FlatColumn {
     std::size_t at;        // offset in the record
     std::size_t width;     // 2, 4 or 8
     std::uint8_t *base;    // the column's array
 };
 
-// The flat columns of a plan of numbers, pointed at the targets' arrays.
-void flat_columns(const ColumnPlan &plan, const std::vector<ColumnTarget> &targets, std::vector<FlatColumn> &flat) {
+// The flat columns of the first `steps` steps (numbers), pointed at the targets' arrays;
+// gives their bytes in a record.
+std::size_t flat_columns(const ColumnPlan &plan, std::size_t steps, const std::vector<ColumnTarget> &targets,
+                         std::vector<FlatColumn> &flat) {
     flat.clear();
     std::size_t at = 0;
-    for (std::size_t i = 0; i < plan.step_count; ++i) {
+    for (std::size_t i = 0; i < steps; ++i) {
         const ColumnStep &s = plan.steps[i];
         for (std::uint32_t k = 0; k < s.count; ++k, at += s.width) flat.push_back({at, s.width, targets[s.first_column + k].base});
     }
+    return at;
 }
 
-// Copies each value of a whole record of numbers at `p` into its column, as record `r`.
+// Copies each value of the leading numbers of a record at `p` into its column, as record `r`.
 inline void copy_flat(const std::vector<FlatColumn> &flat, const std::uint8_t *p, std::size_t r) noexcept {
     for (const FlatColumn &c : flat) {
         switch (c.width) {
@@ -352,12 +356,12 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
     if (!texts) text_capacity = std::numeric_limits<std::size_t>::max();
     grow_columns(out.columns, targets, capacity, text_capacity);
 
-    // records of numbers alone that hold every item are copied value by value at fixed
-    // offsets; any other record is walked by the plan
-    const bool flat = numbers_only(plan);
-    const std::size_t whole = least_record_size(plan);
+    // the leading numbers of a record that holds them all are copied value by value at
+    // fixed offsets, and the rest of the record walked by the plan; a shorter record is
+    // walked from its start
+    const std::size_t lead = leading_numbers(plan);
     std::vector<FlatColumn> flat_targets;
-    if (flat) flat_columns(plan, targets, flat_targets);
+    const std::size_t lead_bytes = flat_columns(plan, lead, targets, flat_targets);
 
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(stream.data());
     std::size_t at = 0, records = 0;
@@ -374,16 +378,22 @@ RecordColumns unpack_columns(const Template &tmpl, std::string_view stream) {
                 text_capacity = std::min({capacity, most_texts, text_capacity * 2});
             }
             grow_columns(out.columns, targets, capacity, text_capacity);
-            if (flat) flat_columns(plan, targets, flat_targets);
+            flat_columns(plan, lead, targets, flat_targets);
         }
-        if (flat && length == whole) {
-            copy_flat(flat_targets, bytes + at + 2, records);
-            ++records;
-            at += 2 + length;
-            continue;
+        const std::uint8_t *record = bytes + at + 2;
+        std::size_t skip = 0, first = 0;
+        if (length >= lead_bytes) {
+            copy_flat(flat_targets, record, records);
+            if (lead == plan.step_count) {  // a record of numbers alone, whole
+                ++records;
+                at += 2 + length;
+                continue;
+            }
+            skip = lead_bytes;
+            first = lead;
         }
         ColumnSink sink{targets.data(), records};
-        record::RecordWalk walk = record::walk_record(plan, bytes + at + 2, length, sink);
+        record::RecordWalk walk = record::walk_record(plan, record + skip, length - skip, sink, first);
         if (walk.result != record::kOk) throw RecordError(walk.result, at);
         if (walk.reached < plan.step_count) mark_unreached(plan, walk.reached, records, capacity, out.columns);
         ++records;

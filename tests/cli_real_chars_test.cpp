@@ -54,6 +54,10 @@ std::vector<Real> hard_values(std::size_t random_count) {
     // and the magnitudes of everyday data, spread evenly over their exponents
     std::uniform_real_distribution<double> exponent(-14, 14);
     for (std::size_t i = 0; i < random_count; ++i) values.push_back(static_cast<Real>(std::pow(10.0, exponent(random))));
+    // and binary fractions, whose shortest text may lie exactly halfway between two
+    // (172562.625 at 8 digits): correct rounding takes the even one
+    for (std::size_t i = 0; i < random_count / 4; ++i)
+        values.push_back(static_cast<Real>(static_cast<double>(random() % (1u << 24)) / double(1u << (random() % 16))));
     return values;
 }
 

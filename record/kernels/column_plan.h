@@ -57,16 +57,18 @@ struct RecordWalk {
     std::size_t reached;
 };
 
-// Walks `record` (`left` bytes at `p`) by the plan. For each value reached calls, on `sink`:
+// Walks a record (`left` bytes at `p`) by the plan. For each value reached calls, on `sink`:
 //   number(column, bytes, width)        a number's bytes as stored
 //   fixed(column, text, length, width)  a "$*n" text (length <= width), to pad with spaces
 //   string(column, text, length)        a string of a slot
 // The sink's calls for a record that then fails are to be discarded. Result codes: as
 // unpack_host_record, with kRecordShort (a number or a fixed text cut short, or a text
 // longer than its field) given as kWrongType, as SS_FETCHALL returns it.
+// `first` skips the steps before it, which the caller has taken the record's first bytes for.
 template <class Sink>
-RecordWalk walk_record(const ColumnPlan &plan, const std::uint8_t *p, std::size_t left, Sink &sink) noexcept {
-    for (std::size_t i = 0; i < plan.step_count; ++i) {
+RecordWalk walk_record(const ColumnPlan &plan, const std::uint8_t *p, std::size_t left, Sink &sink,
+                       std::size_t first = 0) noexcept {
+    for (std::size_t i = first; i < plan.step_count; ++i) {
         if (left == 0) return {kOk, i};
         const ColumnStep &s = plan.steps[i];
         switch (s.kind) {

@@ -167,6 +167,9 @@ class Page(unittest.TestCase):
         self.type_into("record-hex", single.hex(" "))
         self.wait(lambda: self.by_id("records-status").text.startswith("record.bin:"))
         self.assertEqual(self.table_cells("records"), [["7", '"AB   "', '"hello"']])
+        # a record with bytes after its last item says so
+        self.check_records("%$*5", self.write("long.rec", single), single)
+        self.assertIn("bytes after the last item are not described by the template", self.by_id("records-status").text)
 
     def test_selecting_a_value_marks_its_bytes(self):
         single = tallow("record", "pack", "-t", "%$*5$", "7", "AB", "hello").stdout

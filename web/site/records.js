@@ -57,8 +57,11 @@ export function decodeRecords() {
     ? `a stream of ${decoded.records} ${decoded.records === 1 ? 'record' : 'records'} (${n} bytes)`
     : `a single record of ${n} ${n === 1 ? 'byte' : 'bytes'}`;
   const damaged = decoded.damaged ? `; ${decoded.damaged} damaged` : '';
+  const warned = rows.filter((l) => l.includes('\x1ewarning\x1e'));
+  const warning = warned.length === 1 && rows.length === 1 ? ` ${parse(warned[0]).message}.`
+    : warned.length ? ` ${warned.length} ${warned.length === 1 ? 'record does' : 'records do'} not fit the template exactly (⚠).` : '';
   const chosen = $('record-kind').value === 'auto' ? '' : ', as chosen';
-  status.textContent = `${state.name}${state.edited ? ' (changed)' : ''}: ${what}${damaged}${chosen}.`;
+  status.textContent = `${state.name}${state.edited ? ' (changed)' : ''}: ${what}${damaged}${chosen}.${warning}`;
   status.classList.toggle('error', decoded.damaged > 0);
   const timing = $('timing');
   timing.textContent = `Decoded ${decoded.records} ${decoded.records === 1 ? 'record' : 'records'} in ${ms.toFixed(1)} ms.`;
