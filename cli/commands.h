@@ -8,6 +8,8 @@
 // The tool's command groups; each adds its subcommands to the application.
 #pragma once
 
+#include <string_view>
+
 namespace CLI {
 class App;
 }
@@ -15,6 +17,9 @@ class App;
 namespace tallow::cli {
 
 void add_field_and_text_commands(CLI::App &app);  // field ..., text ...
+// Only `group`'s command `name` ("field", "get"), when the two name one: for a command
+// line that runs it, which needs no other command made. Else every command, as above.
+void add_field_or_text_command(CLI::App &app, std::string_view group, std::string_view name);
 void add_record_commands(CLI::App &app);          // record pack|unpack|count|get|set|show
 void add_template_commands(CLI::App &app);        // template info|layout
 void add_export_commands(CLI::App &app);          // exports, call

@@ -20,11 +20,18 @@ int main(int argc, char **argv) {
     app.footer("Example:\n  tallow field get -d , -n 1 examples/planets.csv\n"
                "Exit status: 0 done; 1 a record function's result code, or a result longer than 65535 bytes;\n"
                "2 bad usage or input.");
-    cli::add_field_and_text_commands(app);
-    cli::add_record_commands(app);
-    cli::add_template_commands(app);
-    cli::add_export_commands(app);
-    cli::add_completion_command(app);
+    // A command of a group needs only its group's commands made: the tool's start-up is
+    // mostly making them. Anything else (help, the version, completion, a mistyped group)
+    // gets every command.
+    const std::string group = argc > 1 ? argv[1] : "", name = argc > 2 ? argv[2] : "";
+    const bool all = group != "field" && group != "text" && group != "record" && group != "template" &&
+                     group != "exports" && group != "call";
+    if (all) cli::add_field_and_text_commands(app);
+    else if (group == "field" || group == "text") cli::add_field_or_text_command(app, group, name);
+    if (all || group == "record") cli::add_record_commands(app);
+    if (all || group == "template") cli::add_template_commands(app);
+    if (all || group == "exports" || group == "call") cli::add_export_commands(app);
+    if (all) cli::add_completion_command(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {

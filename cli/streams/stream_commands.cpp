@@ -394,25 +394,60 @@ void add_names_command(CLI::App *field) {
 
 }  // namespace
 
-void add_field_and_text_commands(CLI::App &app) {
-    CLI::App *field = app.add_subcommand("field", "Delimited fields: get, put, insert, remove, count, find ...");
-    CLI::App *text = app.add_subcommand("text", "Text: trim, proper case, reverse, justify, strip, keep, translate");
-    field->require_subcommand(1);
-    text->require_subcommand(1);
+namespace {
+
+// The groups, with their footers; either may be left out.
+struct Groups {
+    CLI::App *field = nullptr;
+    CLI::App *text = nullptr;
+};
+
+Groups add_groups(CLI::App &app, bool field, bool text) {
     const std::string files = "Each command reads every line of its FILEs (standard input for - or none) and\n"
                               "writes one line for each; --text TEXT works on TEXT instead.\n";
-    field->footer(files + example("tallow field get -d , -n 2 examples/planets.csv", ""));
-    text->footer(files + "With -d DELIM -n LIST a command changes only those fields of each line.\n" +
-                 example("tallow text proper -d , -n 1 examples/planets.csv", ""));
-    add_names_command(field);
-    for (const StreamCommand &c : kCommands) {
-        CLI::App *group = std::string_view(c.group) == "field" ? field : text;
-        CLI::App *sub = group->add_subcommand(c.name, std::string(c.summary) + " (" + c.export_name + ")");
-        auto given = std::make_shared<Given>();
-        add_arguments(sub, c, *given);
-        sub->footer(example(c.example, c.prints));
-        sub->callback([&c, given] { run(c, *given); });
+    Groups g;
+    if (field) {
+        g.field = app.add_subcommand("field", "Delimited fields: get, put, insert, remove, count, find ...");
+        g.field->require_subcommand(1);
+        g.field->footer(files + example("tallow field get -d , -n 2 examples/planets.csv", ""));
     }
+    if (text) {
+        g.text = app.add_subcommand("text", "Text: trim, proper case, reverse, justify, strip, keep, translate");
+        g.text->require_subcommand(1);
+        g.text->footer(files + "With -d DELIM -n LIST a command changes only those fields of each line.\n" +
+                       example("tallow text proper -d , -n 1 examples/planets.csv", ""));
+    }
+    return g;
+}
+
+void add_stream_command(CLI::App *group, const StreamCommand &c) {
+    CLI::App *sub = group->add_subcommand(c.name, std::string(c.summary) + " (" + c.export_name + ")");
+    auto given = std::make_shared<Given>();
+    add_arguments(sub, c, *given);
+    sub->footer(example(c.example, c.prints));
+    sub->callback([&c, given] { run(c, *given); });
+}
+
+}  // namespace
+
+void add_field_and_text_commands(CLI::App &app) {
+    Groups g = add_groups(app, true, true);
+    add_names_command(g.field);
+    for (const StreamCommand &c : kCommands) add_stream_command(std::string_view(c.group) == "field" ? g.field : g.text, c);
+}
+
+void add_field_or_text_command(CLI::App &app, std::string_view group, std::string_view name) {
+    if (group == "field" && name == "names") {
+        add_names_command(add_groups(app, true, false).field);
+        return;
+    }
+    for (const StreamCommand &c : kCommands) {
+        if (group != c.group || name != c.name) continue;
+        Groups g = add_groups(app, group == "field", group == "text");
+        add_stream_command(group == "field" ? g.field : g.text, c);
+        return;
+    }
+    add_field_and_text_commands(app);
 }
 
 }  // namespace tallow::cli
