@@ -44,6 +44,7 @@ import os
 import re
 import secrets
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -149,9 +150,16 @@ def run_block(commands, build, env, workdir):
         script.append(f"__status=$?; printf '\\n{marker} %d\\n' \"$__status\"; (exit \"$__status\")")
     path = Path(workdir) / "block.sh"
     path.write_text("\n".join(script) + "\n", encoding="utf-8")
-    done = subprocess.run(["bash", str(path)], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, env=env, timeout=300)
-    text = done.stdout.decode("utf-8", "backslashreplace")
+    # in a session of its own, so that a block that runs too long is ended with everything
+    # it started; the commands not ended by then are reported as such
+    shell = subprocess.Popen(["bash", str(path)], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, env=env, start_new_session=True)
+    try:
+        output, _ = shell.communicate(timeout=300)
+    except subprocess.TimeoutExpired:
+        os.killpg(shell.pid, signal.SIGKILL)
+        output, _ = shell.communicate()
+    text = output.decode("utf-8", "backslashreplace")
     parts = re.split(rf"\n?{marker} (\d+)\n", text)
     results = [(as_shown(parts[i], build), int(parts[i + 1])) for i in range(0, len(parts) - 1, 2)]
     if len(results) != len(commands):
@@ -255,7 +263,8 @@ def check_console_pages(pages, args, env):
                     shows_status = i + 1 < len(commands) and commands[i + 1].text.strip() == "echo $?"
                     where = f"{os.path.relpath(page, args.source)}:{command.line}: $ {command.text}"
                     if status is None:
-                        failures.append(f"{where}\n  the block stopped before this command ended")
+                        failures.append(f"{where}\n  the block stopped (or ran out of its 300 s) before this "
+                                        "command ended")
                     elif status != 0 and not shows_status:
                         failures.append(f"{where}\n  exit status {status}; output:\n" +
                                         "".join(f"    {line}\n" for line in actual))
