@@ -359,9 +359,9 @@ public:
     /// The queries still answer for the entries before the stop, as the exports do.
     bool valid() const noexcept { return layout_.stop == TemplateStop::End; }
     /// Where and why reading stopped early, for messages: "the template stops at byte 1:
-    /// 'Q' is no part of a template" (a byte outside printable ASCII shown as \xHH), or
-    /// "...: a space or comma after a repeat or array number, before its type code"; empty
-    /// for a valid template.
+    /// 'Q' is no part of a template" (a byte outside printable ASCII shown as a backslash,
+    /// x and two hex digits), or "...: a space or comma after a repeat or array number,
+    /// before its type code"; empty for a valid template.
     std::string stop_reason() const;
     /// The layout query: every item, its piece and its host-record field.
     const TemplateLayout &layout() const noexcept { return layout_; }
