@@ -423,7 +423,14 @@ std::string pack_columns(const Template &tmpl, const RecordColumns &columns) {
         }
     }
 
+    // room for every record whole: the appends below never move the stream
+    std::size_t total = records * 2;
+    for (const RecordColumn &c : columns.columns) {
+        total += c.type == '$' ? records * 2 + static_cast<std::size_t>(c.offsets[records] - c.offsets[0])
+                               : records * (c.type == '%' ? 2 : c.type == '&' || c.type == '!' ? 4 : 8);
+    }
     std::string out;
+    out.reserve(total);
     for (std::size_t r = 0; r < records; ++r) {
         std::size_t start = out.size();
         out.append(2, '\0');
