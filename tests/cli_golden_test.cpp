@@ -298,7 +298,8 @@ TEST_F(Golden, Utf8Characters) {
          "FROM has 1 characters and TO 2: translate pairs each character of FROM with one of TO"},
         {{"text", "translate", "é", "ab", "--text", "xé"}, "", "xab\n"},  // two bytes each: fine as bytes
         {{"text", "stripout", "-u", "-e", "\\xe9", "--text", "x"}, "", "", 2, "SET is not valid UTF-8 at byte offset 0"},
-        {{"text", "reverse", "-u", "--csv", "--text", "x"}, "", "", 2, "-u/--utf8 does not go with --csv"},
+        {{"text", "reverse", "-u", "--csv", "-n", "2"}, "1,éa\n2,\"b,é\"\n3,\xe9\n", "1,aé\n2,\"é,b\"\n3,\xe9\n", 1,
+         "standard input: record 3: field 2 is not valid UTF-8 at byte offset 0; the record is written unchanged"},
         {{"text", "reverse", "-u", "--header", "-d", ",", "-n", "nom"}, "id,nom\n1,éa\n2,\xe9\n", "id,nom\n1,aé\n2,\xe9\n",
          1, "standard input: line 3: not valid UTF-8 at byte offset 2"},
         // a field of characters wider than a string holds is reported as any result too long

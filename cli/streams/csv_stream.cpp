@@ -43,6 +43,7 @@ public:
 
     std::string apply(std::string_view s) const {
         const int width = static_cast<int>(job_.number);
+        if (job_.utf8) return apply_chars(s, width);
         switch (job_.kind) {
         case StreamKind::Trim: return tallow::trim(s);
         case StreamKind::Proper: return tallow::proper(s);
@@ -58,6 +59,23 @@ public:
     }
 
 private:
+    // The same on UTF-8 characters (-u); `s` is valid UTF-8.
+    std::string apply_chars(std::string_view s, int width) const {
+        namespace u = tallow::utf8;
+        switch (job_.kind) {
+        case StreamKind::Trim: return u::trim(s);
+        case StreamKind::Proper: return u::proper(s);
+        case StreamKind::Reverse: return u::reverse(s);
+        case StreamKind::LJust: return u::ljustify(s, width, job_.text);
+        case StreamKind::RJust: return u::rjustify(s, width, job_.text);
+        case StreamKind::CJust: return u::cjustify(s, width, job_.text);
+        case StreamKind::StripOut: return u::strip_out(s, job_.text);
+        case StreamKind::LeaveOnly: return u::leave_only(s, job_.text);
+        case StreamKind::Translate: return u::translate(s, job_.text, job_.to);
+        default: return std::string(s);
+        }
+    }
+
     StreamJob job_;
     std::optional<tallow::CharFilter> filter_;
     std::optional<tallow::Translation> translation_;
@@ -80,7 +98,16 @@ public:
         }
     }
 
+    // With -u, why the last record was written unchanged: a field that is not valid UTF-8,
+    // or a result longer than a string holds; empty when it was answered.
+    const std::string &fault() const noexcept { return fault_; }
+    bool fault_is_length() const noexcept { return fault_length_; }
+
     void apply(const Fields &fields, OutBytes &out) override {
+        if (job_.utf8) {
+            apply_chars(fields, out);
+            return;
+        }
         switch (job_.kind) {
         case StreamKind::Get: select(fields, out); break;
         case StreamKind::Count: out.append_number(static_cast<long>(fields.size())); break;
@@ -92,6 +119,29 @@ public:
     }
 
 private:
+    // A text command on UTF-8 characters: a record with a field that is not valid UTF-8,
+    // or whose result would be too long, is written as it was read.
+    void apply_chars(const Fields &fields, OutBytes &out) {
+        fault_.clear();
+        fault_length_ = false;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            std::size_t bad = tallow::utf8::find_invalid(fields[i]);
+            if (bad == std::string_view::npos) continue;
+            fault_ = "field " + std::to_string(i + 1) + " is not valid UTF-8 at byte offset " + std::to_string(bad);
+            text::write_csv_record(out, fields, d_);
+            return;
+        }
+        const std::size_t at = out.size();
+        try {
+            text_work(fields, out);
+        } catch (const std::length_error &) {
+            out.truncate(at);
+            fault_ = "a result is longer than 65535 bytes, more than a host string holds";
+            fault_length_ = true;
+            text::write_csv_record(out, fields, d_);
+        }
+    }
+
     // The selected fields as one record.
     void select(const Fields &fields, OutBytes &out) {
         picked_.clear();
@@ -136,6 +186,8 @@ private:
     StreamJob job_;
     char d_, join_;
     ValueWork work_;
+    std::string fault_;
+    bool fault_length_ = false;
     std::vector<FieldSpan> spans_;
     Fields picked_;
     std::vector<std::string> changed_;
@@ -282,7 +334,7 @@ void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const st
                 have_header = true;
             }
         }
-        if (open.map && csv_op) {
+        if (open.map && csv_op && !job.utf8) {  // -u reports records by number: one thread
             const std::size_t size = open.map->size();
             const unsigned n = threads != 0 ? threads : default_threads(size);
             if (n > 1) {
@@ -298,6 +350,11 @@ void run_records(StreamJob job, const std::vector<StreamInput> &inputs, const st
         while (next_record(in, results, out)) {
             if (csv_op) {
                 csv_op->apply(in.fields(), results);
+                if (!csv_op->fault().empty()) {
+                    ++(csv_op->fault_is_length() ? report.too_long : report.not_utf8);
+                    report.say(in.name() + ": record " + std::to_string(in.number()) + ": " + csv_op->fault() +
+                               "; the record is written unchanged");
+                }
             } else if (!line_op->apply(in.bytes(), results)) {
                 ++report.too_long;
                 report.say(in.name() + ": line " + std::to_string(in.number()) +

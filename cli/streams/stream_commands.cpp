@@ -227,7 +227,6 @@ const char *text_argument(const StreamCommand &c) {
 // A job on UTF-8 characters (-u): its string arguments must be valid UTF-8, and the sets
 // of translate pair characters. Usage errors otherwise; --csv and --header take bytes.
 void utf8_job(const StreamCommand &c, StreamJob &job) {
-    if (job.csv) usage_error(std::string(c.name) + ": -u/--utf8 does not go with --csv");
     auto check = [](const std::string &bytes, const char *what) {
         std::size_t bad = tallow::utf8::find_invalid(bytes);
         if (bad != std::string::npos)
