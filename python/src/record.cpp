@@ -175,9 +175,19 @@ py::tuple unpack_record(const PyTemplate &t, std::string_view record, const char
     Reused<std::vector<tallow::Value>> values(kept_values);
     tallow::unpack(*t.tmpl, record, values.value);
     py::tuple out(values.value.size());
-    for (std::size_t i = 0; i < values.value.size(); ++i)
-        PyTuple_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i),
-                         from_value(values.value[i], t.kind, t.codec, function, static_cast<int>(i + 1)).release().ptr());
+    for (std::size_t i = 0; i < values.value.size(); ++i) {
+        const tallow::Value &v = values.value[i];
+        PyObject *item = nullptr;
+        switch (v.index()) {  // the numbers here, without a call; the rest by from_value
+        case 0: item = PyLong_FromLong(*std::get_if<0>(&v)); break;
+        case 1: item = PyLong_FromLong(*std::get_if<1>(&v)); break;
+        case 2: item = PyFloat_FromDouble(static_cast<double>(*std::get_if<2>(&v))); break;
+        case 3: item = PyFloat_FromDouble(*std::get_if<3>(&v)); break;
+        default: item = from_value(v, t.kind, t.codec, function, static_cast<int>(i + 1)).release().ptr(); break;
+        }
+        if (item == nullptr) throw py::error_already_set();
+        PyTuple_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), item);
+    }
     return out;
 }
 
