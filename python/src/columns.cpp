@@ -294,9 +294,9 @@ py::bytes pack_columns(const PyTemplate &t, py::sequence arrays, std::size_t rec
     tallow::RecordColumns columns;
     columns.records = records;
     for (std::size_t k = 0; k < arrays.size(); ++k) {
-        py::tuple spec = arrays[k];  // (type text, values)
-        std::string type = py::str(spec[0]);
-        py::handle values = spec[1];
+        py::tuple given = arrays[k];  // (type text, values)
+        std::string type = py::str(given[0]);
+        py::handle values = given[1];
         std::string what = "write_records(): column " + std::to_string(k + 1);
         tallow::RecordColumn c;
         c.type = type.empty() ? '?' : type[0];

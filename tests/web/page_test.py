@@ -265,15 +265,15 @@ class Page(unittest.TestCase):
     def test_fields_are_field_gets(self):
         lines = "name,moons,rings\nJupiter,95,yes\nSaturn,146,yes\nMars,2\n,,\nVenus"
         self.type_into("lines", lines)
-        for delimiter, escapes, spec in [(",", False, "1,3"), (",", False, "2-"), (",", False, "L"),
+        for delimiter, escapes, field_list in [(",", False, "1,3"), (",", False, "2-"), (",", False, "L"),
                                          ("s,", False, "1"), (r"\x2c", True, "-2")]:
             if self.by_id("escapes").is_selected() != escapes:
                 self.by_id("escapes").click()
             self.type_into("delimiter", delimiter)
-            self.type_into("field-list", spec)
-            args = ["field", "get", "-n", spec] + (["-e"] if escapes else []) + ["-d", delimiter]
+            self.type_into("field-list", field_list)
+            args = ["field", "get", "-n", field_list] + (["-e"] if escapes else []) + ["-d", delimiter]
             expected = tallow(*args, input=lines.encode()).stdout.decode()
-            self.assertEqual(self.js("return document.getElementById('fields-out').textContent"), expected, spec)
+            self.assertEqual(self.js("return document.getElementById('fields-out').textContent"), expected, field_list)
         self.type_into("field-list", "4-2")
         self.assertIn("bad field list", self.by_id("fields-status").text)
         if self.by_id("escapes").is_selected():
