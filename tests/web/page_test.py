@@ -266,7 +266,7 @@ class Page(unittest.TestCase):
         lines = "name,moons,rings\nJupiter,95,yes\nSaturn,146,yes\nMars,2\n,,\nVenus"
         self.type_into("lines", lines)
         for delimiter, escapes, field_list in [(",", False, "1,3"), (",", False, "2-"), (",", False, "L"),
-                                         ("s,", False, "1"), (r"\x2c", True, "-2")]:
+                                               ("s,", False, "1"), (r"\x2c", True, "-2")]:
             if self.by_id("escapes").is_selected() != escapes:
                 self.by_id("escapes").click()
             self.type_into("delimiter", delimiter)
