@@ -9,21 +9,8 @@
 namespace tallow::sql {
 namespace {
 
-constexpr std::int64_t kScale = 10000;
-
-std::string type_name(const ValueType &type) {
-    switch (type.type) {
-    case '%': return "a 16-bit integer";
-    case '&': return "a 32-bit integer";
-    case '!': return "a single real";
-    case '#': return "a double real";
-    case '@': return "a currency value";
-    default: return type.fixed ? "a fixed-length string" : "a string";
-    }
-}
-
 [[noreturn]] void wrong_value(const ValueType &type, const std::string &got) {
-    throw SqlError("an item of type " + type_text(type) + " takes " + type_name(type) + ", not " + got);
+    throw SqlError(item_forms::wrong_value_text(type, got));
 }
 
 std::string sql_type_name(sqlite3_value *value) {
@@ -56,45 +43,21 @@ Value real_value(double d, const ValueType &type) {
 
 // A currency from a real, rounded to the nearest ten-thousandth.
 Currency currency_from_real(double d) {
-    double scaled = std::nearbyint(d * kScale);
-    if (!std::isfinite(scaled) || scaled < -9.2e18 || scaled > 9.2e18)
-        throw SqlError("the value is out of range for a currency item");
-    return Currency{static_cast<std::int64_t>(scaled)};
+    Currency c;
+    if (!item_forms::currency_from_real(d, c)) throw SqlError(item_forms::kCurrencyOutOfRange);
+    return c;
 }
 
 Currency currency_from_integer(std::int64_t n) {
-    if (n > INT64_MAX / kScale || n < INT64_MIN / kScale) throw SqlError("the value is out of range for a currency item");
-    return Currency{n * kScale};
-}
-
-std::string hex_of(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
+    Currency c;
+    if (!item_forms::currency_from_integer(n, c)) throw SqlError(item_forms::kCurrencyOutOfRange);
+    return c;
 }
 
 std::string bytes_of_hex(std::string_view hex) {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    if (hex.size() % 2 != 0) throw SqlError("a \"hex\" string needs an even number of digits");
-    std::string out;
-    out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-        if (hi < 0 || lo < 0) throw SqlError("a \"hex\" string holds a byte that is no hexadecimal digit");
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return out;
+    std::string bytes;
+    if (const char *why = item_forms::read_hex(hex, bytes)) throw SqlError(why);
+    return bytes;
 }
 
 nlohmann::json real_to_json(double d, bool single) {
@@ -123,65 +86,11 @@ double real_from_json(const nlohmann::json &json, const ValueType &type) {
 
 }  // namespace
 
-std::vector<ValueType> host_record_values(const Template &tmpl) {
-    std::vector<ValueType> values;
-    for (const LayoutEntry &e : tmpl.layout().entries) {
-        std::size_t count = e.fields * static_cast<std::size_t>(e.per_field);
-        values.insert(values.end(), count, ValueType{e.type, e.fixed, e.width});
-    }
-    return values;
-}
-
-std::string type_text(const ValueType &type) {
-    if (type.fixed) return "$*" + std::to_string(type.width);
-    return std::string(1, type.type);
-}
-
-std::string format_currency(Currency value) {
-    bool negative = value.ten_thousandths < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.ten_thousandths)
-                                       : static_cast<std::uint64_t>(value.ten_thousandths);
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / kScale);
-    std::uint64_t fraction = magnitude % kScale;
-    if (fraction != 0) {
-        std::string digits = std::to_string(fraction + kScale).substr(1);  // four digits
-        digits.erase(digits.find_last_not_of('0') + 1);
-        text += "." + digits;
-    }
-    return text;
-}
-
 Currency parse_currency(std::string_view text) {
-    std::string_view s = text;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    std::size_t point = s.find('.');
-    std::string_view whole = s.substr(0, point);
-    std::string_view places = point == std::string_view::npos ? std::string_view{} : s.substr(point + 1);
-    auto all_digits = [](std::string_view d) {
-        for (char c : d)
-            if (c < '0' || c > '9') return false;
-        return true;
-    };
-    if ((whole.empty() && places.empty()) || !all_digits(whole) || !all_digits(places))
-        throw SqlError("'" + std::string(text) + "' is not a decimal number");
-    if (places.size() > 4) throw SqlError("'" + std::string(text) + "' has more than four decimal places");
-    // Accumulate the magnitude in unsigned 64 bits; INT64_MIN's magnitude is allowed.
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    std::uint64_t magnitude = 0;
-    auto add_digit = [&](char c) {
-        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (limit - d) / 10) throw SqlError("'" + std::string(text) + "' is out of range for a currency item");
-        magnitude = magnitude * 10 + d;
-    };
-    for (char c : whole) add_digit(c);
-    for (char c : places) add_digit(c);
-    for (std::size_t i = places.size(); i < 4; ++i) add_digit('0');
-    std::int64_t signed_value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    return Currency{signed_value};
+    Currency c;
+    item_forms::CurrencyFault fault = item_forms::read_currency(text, false, c);
+    if (fault != item_forms::CurrencyFault::None) throw SqlError(item_forms::currency_fault_text(fault, text));
+    return c;
 }
 
 Value value_from_sql(sqlite3_value *value, const ValueType &type) {
@@ -243,7 +152,9 @@ nlohmann::json value_to_json(const Value &value) {
         nlohmann::json operator()(Currency c) const { return format_currency(c); }
         nlohmann::json operator()(const std::string &s) const {
             if (is_utf8(s)) return s;
-            return nlohmann::json{{"hex", hex_of(s)}};
+            std::string hex;
+            item_forms::append_hex(hex, s);
+            return nlohmann::json{{"hex", hex}};
         }
     };
     return std::visit(Visitor{}, value);
@@ -266,7 +177,8 @@ Value value_from_json(const nlohmann::json &json, const ValueType &type) {
         if (json.is_number_integer() && !json.is_number_unsigned()) return currency_from_integer(json.get<std::int64_t>());
         if (json.is_number_unsigned()) {
             auto u = json.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(INT64_MAX / kScale)) throw SqlError("the value is out of range for a currency item");
+            if (u > static_cast<std::uint64_t>(INT64_MAX / item_forms::kCurrencyScale))
+                throw SqlError(item_forms::kCurrencyOutOfRange);
             return currency_from_integer(static_cast<std::int64_t>(u));
         }
         if (json.is_number_float()) return currency_from_real(json.get<double>());

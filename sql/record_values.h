@@ -8,28 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/item_forms.h"
 #include "sql/sql_api.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::sql {
 
-// The type of one value of a host record, as a template describes it.
-struct ValueType {
-    char type;   // '%', '&', '!', '#', '@' or '$'
-    bool fixed;  // "$*n"
-    int width;   // n of "$*n"
-};
+// The type of a host record's value, its type text, and currency as decimal text, as
+// both SQL extensions have them.
+using item_forms::format_currency;
+using item_forms::host_record_values;
+using item_forms::type_text;
+using item_forms::ValueType;
 
-// The values a host record of `tmpl` holds, in order: one per number and fixed string,
-// one per string behind each slot.
-std::vector<ValueType> host_record_values(const Template &tmpl);
-
-// The type text of a value type: "%", "$*5", ...
-std::string type_text(const ValueType &type);
-
-// Currency as a decimal text with no trailing zeros after the point: 123456 is "12.3456",
-// 50000 is "5", -5 is "-0.0005".
-std::string format_currency(Currency value);
 // A decimal text with at most four places, an optional sign and point; SqlError for any
 // other text and for a value that does not fit 64 bits of ten-thousandths.
 Currency parse_currency(std::string_view text);

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/item_forms.h"
 #include "tallow11/tallow11.hpp"
 
 namespace tallow::pg {
 
-// The type of one value of a host record, as a template describes it.
-struct ValueType {
-    char type;   // '%', '&', '!', '#', '@' or '$'
-    bool fixed;  // "$*n"
-    int width;   // n of "$*n"
-};
+// The type of a host record's value, and currency as decimal text, as both SQL
+// extensions have them.
+using item_forms::format_currency;
+using item_forms::host_record_values;
+using item_forms::ValueType;
 
 // RecordError(TALLOW_BAD_TEMPLATE) saying where and why reading stopped, for an item after
 // a fault in the template (a bad character, a pending number); nothing otherwise.
@@ -26,10 +26,6 @@ void refuse_faulty(const Template &tmpl, int item_no);
 // The type of item `item_no` of `tmpl`; SqlError (22023) when the template has none, or
 // RecordError(TALLOW_BAD_TEMPLATE) when it stops early before that item.
 ValueType item_value_type(const Template &tmpl, int item_no);
-// The values a host record of `tmpl` holds, in order: one per number and fixed string,
-// one per string behind each slot.
-std::vector<ValueType> host_record_values(const Template &tmpl);
-
 // An SQL argument given as an item's value, in the form it came in.
 struct SqlInput {
     enum Kind { Integer, Real, Decimal, Text, Bytes } kind;
@@ -72,9 +68,6 @@ std::string_view item_text(const Value &value, int item_no, NumberText &buffer);
 // {"hex": "..."}.
 void append_json(std::string &json, const Value &value, bool (*is_text)(std::string_view) noexcept);
 
-// Currency as a decimal text with no trailing zeros after the point: 123456 is "12.3456",
-// 50000 is "5", -5 is "-0.0005".
-std::string format_currency(Currency value);
 // A decimal text with at most four places, an optional sign and point; SqlError for any
 // other text and for a value that does not fit 64 bits of ten-thousandths.
 Currency parse_currency(std::string_view text);
