@@ -18,6 +18,7 @@
 #include "cli/streams/csv_input.h"
 #include "cli/streams/csv_threads.h"
 #include "tallow11/tallow11.hpp"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -28,23 +29,10 @@ struct Outcome {
     int status = -1;
 };
 
-class Csv : public ::testing::Test {
+class Csv : public tallow::test::InScratchDir<> {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tallow-csv-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    Csv() : InScratchDir("tallow-csv-") {}
 
-    std::string path(const std::string &name) const { return dir_ + name; }
-    static std::string read(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(const std::string &name, const std::string &bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
     static std::string quoted(const std::string &word) {
         std::string q = "'";
         for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -54,7 +42,7 @@ protected:
     // Runs the tool with `args` and `input` on standard input; in the test's folder, so
     // that files named in `args` are its own.
     Outcome run(const std::vector<std::string> &args, const std::string &input = "") const {
-        write("stdin", input);
+        write(path("stdin"), input);
         std::string command = "cd " + quoted(dir_) + " && " + quoted(TALLOW_CLI);
         for (const std::string &a : args) command += " " + quoted(a);
         command += " <stdin >stdout 2>stderr";
@@ -87,8 +75,6 @@ protected:
             }
         }
     }
-
-    std::string dir_;
 };
 
 const std::string kPeople = "name,city,note\r\nAda,\"London, UK\",\"said \"\"hi\"\"\nthen left\"\r\nBob,Paris,\n";
@@ -129,7 +115,7 @@ TEST_F(Csv, TextCommandsChangeUnquotedValues) {
 }
 
 TEST_F(Csv, HeadersNameFields) {
-    write("people.csv", kPeople);
+    write(path("people.csv"), kPeople);
     check({
         {{"field", "get", "--csv", "--header", "-n", "note,name"}, kPeople,
          "name,note\nAda,\"said \"\"hi\"\"\nthen left\"\nBob,\n"},
@@ -154,7 +140,7 @@ TEST_F(Csv, HeadersNameFields) {
 }
 
 TEST_F(Csv, MalformedRecordsEndTheRunWhereTheyAre) {
-    write("bad.csv", "a,b\nc,\"d\"x\ne,f\n");
+    write(path("bad.csv"), "a,b\nc,\"d\"x\ne,f\n");
     check({
         {{"field", "get", "--csv", "-n", "1", "bad.csv"}, "", "a\n", 1,
          "bad.csv: record 2 at byte 9: a closing quote is followed by 'x', not by the delimiter or a line end"},
@@ -185,7 +171,7 @@ TEST_F(Csv, RecordsRoundTripEveryItemTypeThroughCsv) {
                        "-32768,2147483647,1.5,-2.25e-300,-922337203685477.5808,\"a,\"\"b\"\"\r\nc\",x       \n"
                        "0,0,0,0,0,,        \n"
                        "7,-1,inf,nan,0.0001,\"line\none\",\"\0,\0     \"\n"s);
-    write("again.csv", csv.out);
+    write(path("again.csv"), csv.out);
     Outcome again = run({"record", "pack", "-t", tmpl, "--csv", "--header", "again.csv", "-o", "again.bin"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read(path("again.bin")), read(path("rows.bin")));
@@ -354,7 +340,7 @@ TEST_F(Csv, ThreadsKeepTheRecordsAndTheirOrder) {
     std::string text = "id,note\n";
     for (int i = 0; i < 60000; ++i)
         text += std::to_string(i) + (i % 7 == 0 ? ",\"two\nlines, \"\"q\"\"\"\n" : ",plain text of a line\n");
-    write("big.csv", text);
+    write(path("big.csv"), text);
     Outcome one = run({"field", "get", "--csv", "-n", "2,1", "--threads", "1", "big.csv"});
     Outcome four = run({"field", "get", "--csv", "-n", "2,1", "--threads", "4", "big.csv"});
     ASSERT_EQ(one.status, 0) << one.err;
@@ -362,7 +348,7 @@ TEST_F(Csv, ThreadsKeepTheRecordsAndTheirOrder) {
     EXPECT_TRUE(four.out == one.out) << "the outputs differ";
     const std::string head = "id,note\n0,\"two\nlines, \"\"q\"\"\"\n1,plain text of a line\n";
     EXPECT_EQ(one.out.substr(0, head.size()), head);
-    write("bad.csv", text + "x,\"y\"z\n" + text);
+    write(path("bad.csv"), text + "x,\"y\"z\n" + text);
     Outcome bad = run({"field", "count", "--csv", "--threads", "4", "bad.csv"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("bad.csv: record 60002 at byte " + std::to_string(text.size() + 5) + ": a closing quote"),

@@ -22,6 +22,7 @@
 
 #include "frame/export_table.h"
 #include "tallow11/tallow11.hpp"
+#include "scratch_dir.h"
 #include "support.h"
 
 extern char **environ;
@@ -50,24 +51,9 @@ std::string shown(const std::vector<std::string> &args) {
     return text;
 }
 
-class Golden : public ::testing::Test {
+class Golden : public test::InScratchDir<> {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tallow-golden-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string path(const std::string &name) const { return dir_ + name; }
-
-    static std::string read(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(const std::string &file, const std::string &bytes) const {
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
+    Golden() : InScratchDir("tallow-golden-") {}
 
     // Runs the tool with `args`, standard input from the file `in`, standard output to the
     // file `out` (opened with `out_flags`) and standard error to the file "stderr"; its
@@ -141,8 +127,6 @@ protected:
             }
         }
     }
-
-    std::string dir_;
 };
 
 TEST_F(Golden, FieldReading) {

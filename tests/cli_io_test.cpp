@@ -22,6 +22,7 @@
 #include "cli/commands.h"
 #include "cli/failure.h"
 #include "cli/output/system_calls.h"
+#include "scratch_dir.h"
 #include "support.h"
 
 namespace tallow::cli {
@@ -35,26 +36,14 @@ struct Ran {
     std::string message, out;
 };
 
-class CliIo : public test::LeakCheck {
+class CliIo : public test::InScratchDir<test::LeakCheck> {
 protected:
-    void SetUp() override {
-        test::LeakCheck::SetUp();
-        std::string pattern = ::testing::TempDir() + "tallow-io-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
+    CliIo() : InScratchDir("tallow-io-") {}
+
     void TearDown() override {
         sys::clear_failures();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-        test::LeakCheck::TearDown();
+        InScratchDir::TearDown();
     }
-
-    std::string path(const std::string &name) const { return dir_ + name; }
-    static std::string read(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void write(const std::string &file, const std::string &bytes) const { std::ofstream(file, std::ios::binary) << bytes; }
 
     // The names in the test's directory: a temporary left behind would show here.
     std::vector<std::string> files() const {
@@ -102,8 +91,6 @@ protected:
         ran.out = read(path("out"));
         return ran;
     }
-
-    std::string dir_;
 };
 
 // Every step of replacing the file of -o: the file keeps its old bytes and nothing is
