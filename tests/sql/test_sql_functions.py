@@ -7,16 +7,7 @@ import subprocess
 
 import pytest
 
-ALPHABET = b"ab,:;A "
-DELIMITERS = [b",", b"::", b"a", b"", b",,"]
-
-
-def sources(seed, count=300):
-    rng = random.Random(seed)
-    out = [b"", b",", b"a,b,c", b"a:::b", b",b,", b"Apple,banana,Cherry,apple pie"]
-    for _ in range(count):
-        out.append(bytes(rng.choice(ALPHABET) for _ in range(rng.randrange(0, 12))))
-    return out
+from inputs import DELIMITERS, currency_text, item_value, sources
 
 
 def one(db, sql, *args):
@@ -87,13 +78,10 @@ def test_item_functions_match_their_exports(db, exports):
     for _ in range(200):
         n = rng.randrange(1, 8)
         code = codes[n - 1]
-        value = {"%": rng.randrange(-32768, 32768), "&": rng.randrange(-2**31, 2**31),
-                 "!": 0.5 * rng.randrange(-100, 100), "#": rng.random() * 1e6,
-                 "@": rng.randrange(-10**12, 10**12)}.get(code, bytes(rng.choice(b"xyz\0") for _ in range(rng.randrange(6))))
+        value = item_value(rng, code)
         sql_value = value
         if code == "@":  # currency goes in as an exact decimal text
-            magnitude = abs(value)
-            sql_value = ("-" if value < 0 else "") + f"{magnitude // 10000}.{magnitude % 10000:04d}"
+            sql_value = currency_text(value)
         rc, expected = exports.store_item(record, template, n, code, value)
         assert rc == 0
         got = one(db, "select ss_storeitem(?,?,?,?)", record, template, n, sql_value)
