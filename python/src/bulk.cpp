@@ -53,23 +53,13 @@ void for_each_line(TextCall &call, py::handle lines, bool split, Each &&each) {
         return;
     }
     if (split) throw py::type_error(std::string(call.function()) + "(): lines must be str or bytes to be split");
-    if (!PyIter_Check(lines.ptr()) && !PySequence_Check(lines.ptr()) && !py::hasattr(lines, "__iter__")) {
-        throw py::type_error(std::string(call.function()) + "(): lines must be an iterable of str or bytes, not " +
-                             Py_TYPE(lines.ptr())->tp_name);
-    }
+    require_lines(call, lines);
     std::size_t number = 0;
     for (py::handle item : py::iter(lines)) {
         ++number;
         std::optional<TextArg> line = TextArg::from(item);
-        if (!line || line->kind() != call.kind() || line->view().size() > kMaxString) {
-            std::string what = std::string(call.function()) + "(): line " + std::to_string(number);
-            if (!line) throw py::type_error(what + " must be str or bytes, not " + Py_TYPE(item.ptr())->tp_name);
-            if (line->kind() != call.kind()) {
-                throw py::type_error(what + " is " + kind_name(line->kind()) + " but the delimiter is " +
-                                     kind_name(call.kind()) + "; pass all text as str or all as bytes");
-            }
-            throw_too_long(what, line->view().size());
-        }
+        if (!line || line->kind() != call.kind()) throw line_refused(call, line, item, number);
+        if (line->view().size() > kMaxString) throw_too_long(line_what(call, number), line->view().size());
         each.one(line->view(), call.kind());
     }
 }

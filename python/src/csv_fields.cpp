@@ -34,19 +34,14 @@ void gather(TextCall &call, py::handle lines, CsvInput &in) {
         in.bytes = in.buffer->view();
         return;
     }
-    if (!PyIter_Check(lines.ptr()) && !PySequence_Check(lines.ptr()) && !py::hasattr(lines, "__iter__"))
-        throw py::type_error(std::string(call.function()) + "(): lines must be an iterable of str or bytes, not " +
-                             Py_TYPE(lines.ptr())->tp_name);
+    require_lines(call, lines);
     std::size_t number = 0;
     for (py::handle item : py::iter(lines)) {
         ++number;
         std::optional<TextArg> line = TextArg::from(item);
-        std::string what = std::string(call.function()) + "(): line " + std::to_string(number);
-        if (!line) throw py::type_error(what + " must be str or bytes, not " + Py_TYPE(item.ptr())->tp_name);
+        if (!line) throw line_refused(call, line, item, number);
         if (number == 1) call.expect(line->kind(), "lines");
-        if (line->kind() != call.kind())
-            throw py::type_error(what + " is " + kind_name(line->kind()) + " but the delimiter is " +
-                                 kind_name(call.kind()) + "; pass all text as str or all as bytes");
+        if (line->kind() != call.kind()) throw line_refused(call, line, item, number);
         in.joined.append(line->view());
         if (line->view().empty() || (line->view().back() != '\n' && line->view().back() != '\r')) in.joined += '\n';
     }

@@ -87,6 +87,24 @@ py::object make_text(Kind kind, std::string_view bytes) {
     return py::reinterpret_steal<py::object>(obj);
 }
 
+void require_lines(const TextCall &call, py::handle lines) {
+    if (!PyIter_Check(lines.ptr()) && !PySequence_Check(lines.ptr()) && !py::hasattr(lines, "__iter__"))
+        throw py::type_error(std::string(call.function()) + "(): lines must be an iterable of str or bytes, not " +
+                             Py_TYPE(lines.ptr())->tp_name);
+}
+
+std::string line_what(const TextCall &call, std::size_t number) {
+    return std::string(call.function()) + "(): line " + std::to_string(number);
+}
+
+py::type_error line_refused(const TextCall &call, const std::optional<TextArg> &line, py::handle item,
+                            std::size_t number) {
+    std::string what = line_what(call, number);
+    if (!line) return py::type_error(what + " must be str or bytes, not " + Py_TYPE(item.ptr())->tp_name);
+    return py::type_error(what + " is " + kind_name(line->kind()) + " but the delimiter is " + kind_name(call.kind()) +
+                          "; pass all text as str or all as bytes");
+}
+
 void throw_too_long(const std::string &what, std::size_t size) {
     throw py::value_error(what + " is " + std::to_string(size) +
                           " bytes long; a string holds at most 65535 bytes");

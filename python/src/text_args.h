@@ -87,6 +87,15 @@ private:
 TextArg binary_arg(py::handle obj, const char *function, const char *name,
                    std::optional<std::size_t> limit = kMaxString);
 
+// For the functions that take an iterable of lines: TypeError unless `lines` is one.
+void require_lines(const TextCall &call, py::handle lines);
+// "f(): line 3", naming line `number` of such an iterable in messages.
+std::string line_what(const TextCall &call, std::size_t number);
+// The TypeError for line `number`, the object `item`, that is no str or bytes (`line`
+// empty) or not of the call's kind.
+py::type_error line_refused(const TextCall &call, const std::optional<TextArg> &line, py::handle item,
+                            std::size_t number);
+
 // The ValueError for a string of `size` bytes, longer than a string may be.
 [[noreturn]] void throw_too_long(const std::string &what, std::size_t size);
 
