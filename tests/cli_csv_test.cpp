@@ -259,11 +259,10 @@ struct Answered {
     std::string out, failure;
 };
 
-Answered on_one_thread(const std::string &text) {
-    tallow::cli::RecordInput in(std::string_view(text), "t", true, ',');
+// Frames the records that `in` has left into `out`, up to its end or its first fault,
+// whose message becomes `a.failure`.
+void frame_rest(tallow::cli::RecordInput &in, tallow::cli::OutBytes &out, Answered &a) {
     Framing op;
-    tallow::cli::OutBytes out;
-    Answered a;
     for (;;) {
         auto s = in.next();
         if (s == tallow::cli::RecordInput::Status::End) break;
@@ -274,6 +273,13 @@ Answered on_one_thread(const std::string &text) {
         op.apply(in.fields(), out);
         out.put('\n');
     }
+}
+
+Answered on_one_thread(const std::string &text) {
+    tallow::cli::RecordInput in(std::string_view(text), "t", true, ',');
+    tallow::cli::OutBytes out;
+    Answered a;
+    frame_rest(in, out, a);
     a.out = std::string(out.view());
     return a;
 }
@@ -289,18 +295,8 @@ Answered on_threads(const std::string &text, unsigned threads, std::size_t chunk
                 text, 0, ',', [] { return std::make_unique<Framing>(); }, threads, chunk, "t", 0, output);
             tallow::cli::RecordInput in(std::string_view(text), "t", true, ',');
             in.skip_to(done.stop, done.records);
-            Framing op;
             tallow::cli::OutBytes out;
-            for (;;) {
-                auto s = in.next();
-                if (s == tallow::cli::RecordInput::Status::End) break;
-                if (s != tallow::cli::RecordInput::Status::Record) {
-                    a.failure = in.message();
-                    break;
-                }
-                op.apply(in.fields(), out);
-                out.put('\n');
-            }
+            frame_rest(in, out, a);
             output.write(out.view());
         } catch (const tallow::cli::Failure &f) {
             a.failure = f.message;
