@@ -4,6 +4,7 @@
 // and that pack_columns of the columns unpacks to the same columns again.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -56,8 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     tallow::Template tmpl(in.ConsumeRandomLengthString(40));
     std::string stream = in.ConsumeRemainingBytesAsString();
 
-    // every value of every record is held at once: no more than a few hundred MiB
-    std::size_t per_record = tmpl.layout().host_record_size + 64 * static_cast<std::size_t>(tmpl.layout().items);
+    // every value of every record is held at once: no more than a few hundred MiB. A slot
+    // of an array entry stands for A strings, so the values are the runs' fields times the
+    // values behind each, which may be far more than the items counted.
+    std::size_t values = 0;
+    for (const tallow::LayoutEntry &e : tmpl.layout().entries)
+        values += e.fields * static_cast<std::size_t>(std::max(e.per_field, 1));
+    std::size_t per_record = tmpl.layout().host_record_size + 64 * values;
     if (per_record * (stream.size() / 2 + 1) > (std::size_t{1} << 28)) return 0;
 
     // the records one by one, as unpack reads them, up to the first failure
